@@ -1,0 +1,88 @@
+#include "platform/code_page.h"
+
+#include <string>
+
+#include "platform/byte_characters.h"
+
+namespace platform {
+namespace {
+
+// The console set both ways; built once, on first use.
+struct ConsoleSet {
+  std::string utf8[256];  // byte to its UTF-8 form ("?" where the set has no character)
+  std::unordered_map<char32_t, unsigned char> bytes;
+};
+
+const ConsoleSet& Console() {
+  static const ConsoleSet set = [] {
+    ConsoleSet built;
+    SetCharacters characters;
+    if (!ReadSetCharacters(kConsoleCodePage, &characters)) {
+      // Without iconv's tables only ASCII is known for sure.
+      for (int b = 0; b < 256; ++b) characters[b] = b < 0x80 ? static_cast<char32_t>(b) : kNoCharacter;
+    }
+    for (int b = 0; b < 256; ++b) {
+      if (characters[b] == kNoCharacter) built.utf8[b].push_back('?');
+      else AppendUtf8(characters[b], &built.utf8[b]);
+    }
+    built.bytes = ReverseSetCharacters(characters);
+    return built;
+  }();
+  return set;
+}
+
+}  // namespace
+
+bool BuildByteMap(const char* from, const char* to, unsigned char map[256]) {
+  SetCharacters from_characters, to_characters;
+  if (!ReadSetCharacters(from, &from_characters) || !ReadSetCharacters(to, &to_characters)) {
+    return false;
+  }
+  const auto to_bytes = ReverseSetCharacters(to_characters);
+  map[0] = 0;
+  for (int b = 1; b < 256; ++b) {
+    auto found = to_bytes.find(from_characters[b]);
+    map[b] = found == to_bytes.end() ? '?' : found->second;
+  }
+  return true;
+}
+
+std::string ConsoleToUtf8(std::string_view console) {
+  const ConsoleSet& set = Console();
+  std::string out;
+  out.reserve(console.size() * 2);
+  for (char c : console) out += set.utf8[static_cast<unsigned char>(c)];
+  return out;
+}
+
+std::string Utf8ToConsole(std::string_view utf8) {
+  const ConsoleSet& set = Console();
+  std::string out;
+  out.reserve(utf8.size());
+  while (!utf8.empty()) {
+    size_t length;
+    char32_t c = ReadUtf8(utf8, &length);
+    auto found = set.bytes.find(c);
+    out.push_back(found == set.bytes.end() ? '?' : static_cast<char>(found->second));
+    utf8.remove_prefix(length);
+  }
+  return out;
+}
+
+std::string AnsiToConsole(std::string_view ansi) {
+  struct AnsiMap {
+    unsigned char map[256];
+  };
+  static const AnsiMap ansi_map = [] {
+    AnsiMap built;
+    if (!BuildByteMap(kAnsiCodePage, kConsoleCodePage, built.map)) {
+      for (int b = 0; b < 256; ++b) built.map[b] = b < 0x80 ? static_cast<unsigned char>(b) : '?';
+    }
+    return built;
+  }();
+  std::string out(ansi);
+  for (char& c : out) c = static_cast<char>(ansi_map.map[static_cast<unsigned char>(c)]);
+  return out;
+}
+
+}  // namespace platform
