@@ -1,0 +1,222 @@
+#include "platform/named_lock.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "tests/platform/scratch.h"
+
+namespace platform {
+namespace {
+
+using platform_test::ScopedEnvironment;
+using platform_test::ScratchFolder;
+
+class NamedLockTest : public ::testing::Test {
+ protected:
+  // Every test uses its own names: the process part of a name lives as long as the process.
+  std::string Name(const std::string& suffix = "") {
+    return std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + suffix;
+  }
+
+  // Runs the body in a child process and gives its exit code.
+  template <typename Body>
+  int InChild(Body body) {
+    pid_t child = fork();
+    if (child == 0) _exit(body());
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::set<std::string> LockFiles() {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(LockFolder())) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  ScratchFolder folder_;
+  ScopedEnvironment runtime_{"XDG_RUNTIME_DIR", folder_.path()};
+};
+
+TEST(LockFolderTest, FollowsTheRuntimeFolder) {
+  const std::string fallback = "/tmp/corvane-" + std::to_string(getuid());
+  struct Case {
+    std::optional<std::string> runtime;
+    std::string expected;
+  } cases[] = {
+      {"/run/user/1000", "/run/user/1000/corvane"},
+      {std::nullopt, fallback},
+      {"", fallback},
+      {"relative", fallback},
+  };
+  for (const Case& c : cases) {
+    ScopedEnvironment runtime("XDG_RUNTIME_DIR", c.runtime);
+    EXPECT_EQ(LockFolder(), c.expected);
+  }
+}
+
+TEST_F(NamedLockTest, TheFolderIsPrivate) {
+  NamedLock lock(Name());
+  lock.Lock();
+  struct stat info;
+  ASSERT_EQ(stat(LockFolder().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  lock.Unlock();
+}
+
+TEST_F(NamedLockTest, ExcludesTheThreadsOfOneProcess) {
+  NamedLock shared(Name());
+  std::atomic<int> inside{0};
+  std::atomic<bool> overlapped{false};
+  auto work = [&](NamedLock& lock) {
+    for (int i = 0; i < 2000; ++i) {
+      lock.Lock();
+      if (inside.fetch_add(1) != 0) overlapped = true;
+      inside.fetch_sub(1);
+      lock.Unlock();
+    }
+  };
+  // Two threads on one object, two more each with an object of their own.
+  std::vector<std::thread> threads;
+  threads.emplace_back(work, std::ref(shared));
+  threads.emplace_back(work, std::ref(shared));
+  for (int t = 0; t < 2; ++t) {
+    threads.emplace_back([&] {
+      NamedLock own(Name());
+      work(own);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_FALSE(overlapped);
+}
+
+// The keep-alive thread tries the lock its session's own thread holds.
+TEST_F(NamedLockTest, TryLockOfAnotherThreadFailsWhileTheLockIsHeld) {
+  NamedLock session(Name());
+  NamedLock other_session(Name());
+  session.Lock();
+  bool tried = true;
+  std::thread([&] { tried = session.TryLock(); }).join();
+  EXPECT_FALSE(tried);
+  EXPECT_FALSE(other_session.TryLock());
+  session.Unlock();
+
+  std::thread([&] { tried = session.TryLock(); }).join();
+  EXPECT_TRUE(tried);
+  EXPECT_FALSE(other_session.TryLock());
+  session.Unlock();  // released by another thread than the one that took it
+  EXPECT_TRUE(other_session.TryLock());
+  other_session.Unlock();
+}
+
+TEST_F(NamedLockTest, UnlockWithoutHoldingChangesNothing) {
+  NamedLock holder(Name());
+  NamedLock bystander(Name());
+  holder.Lock();
+  bystander.Unlock();
+  EXPECT_FALSE(bystander.TryLock());
+  holder.Unlock();
+}
+
+TEST_F(NamedLockTest, DestroyingTheHolderReleasesTheLock) {
+  NamedLock other(Name());
+  {
+    NamedLock holder(Name());
+    holder.Lock();
+    EXPECT_FALSE(other.TryLock());
+  }
+  EXPECT_TRUE(other.TryLock());
+  other.Unlock();
+}
+
+TEST_F(NamedLockTest, ExcludesAnotherProcess) {
+  NamedLock lock(Name());
+  lock.Lock();
+  EXPECT_EQ(InChild([&] { return NamedLock(Name()).TryLock() ? 1 : 0; }), 0);
+  // The child's copy of this process's state must not release the parent's lock.
+  EXPECT_EQ(InChild([&] {
+              lock.Unlock();
+              return 0;
+            }),
+            0);
+  EXPECT_EQ(InChild([&] { return NamedLock(Name()).TryLock() ? 1 : 0; }), 0);
+  lock.Unlock();
+  EXPECT_EQ(InChild([&] { return NamedLock(Name()).TryLock() ? 1 : 0; }), 1);
+
+  // A waiting Lock of another process goes on once the lock is free.
+  lock.Lock();
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    NamedLock waiter(Name());
+    waiter.Lock();
+    char done = 1;
+    _exit(write(ready[1], &done, 1) == 1 ? 0 : 1);
+  }
+  close(ready[1]);
+  lock.Unlock();
+  char done = 0;
+  EXPECT_EQ(read(ready[0], &done, 1), 1);
+  close(ready[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(NamedLockTest, AProcessThatDiesReleasesTheLock) {
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    NamedLock lock(Name());
+    lock.Lock();
+    char held = 1;
+    if (write(ready[1], &held, 1) != 1) _exit(1);
+    pause();  // killed while holding the lock
+    _exit(0);
+  }
+  close(ready[1]);
+  char held = 0;
+  ASSERT_EQ(read(ready[0], &held, 1), 1);
+  close(ready[0]);
+  NamedLock lock(Name());
+  EXPECT_FALSE(lock.TryLock());
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  EXPECT_TRUE(lock.TryLock());
+  lock.Unlock();
+}
+
+TEST_F(NamedLockTest, NamesStayInsideTheFolder) {
+  const std::vector<std::string> names = {"..", "../escape", "a/b", "a%2Fb", ".hidden", "POP3SessionSemaphore"};
+  for (const std::string& name : names) {
+    NamedLock lock(name);
+    lock.Lock();
+    lock.Unlock();
+  }
+  const std::set<std::string> files = LockFiles();
+  EXPECT_EQ(files.size(), names.size());  // each name has a file of its own
+  for (const std::string& file : files) {
+    EXPECT_EQ(file.find('/'), std::string::npos);
+    EXPECT_NE(file[0], '.');
+  }
+  EXPECT_TRUE(files.count("POP3SessionSemaphore.lock"));
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "escape.lock"));
+  EXPECT_FALSE(std::filesystem::exists(folder_ / "escape"));
+}
+
+}  // namespace
+}  // namespace platform
