@@ -1,0 +1,26 @@
+// File times: 100 ns units since 1601-01-01 UTC, as the plugin's records keep them.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+namespace platform {
+
+// 100 ns intervals between 1601-01-01 and 1970-01-01.
+inline constexpr uint64_t kUnixEpochAsFileTime = 116444736000000000ull;
+
+uint64_t FileTimeFromUnix(time_t seconds, long nanoseconds = 0);
+// Whole seconds and the nanoseconds left over; times before 1970 give negative seconds.
+void UnixFromFileTime(uint64_t file_time, time_t* seconds, long* nanoseconds);
+
+// Takes the fields as a local time of this machine and gives the matching UTC file
+// time. Fails (false) when the fields do not form a valid time: month outside 1..12,
+// a day that the month lacks, hour, minute or second out of range, a year before 1601.
+bool LocalTimeToFileTime(int year, int month, int day, int hour, int minute, int second,
+                         int milliseconds, uint64_t* file_time);
+
+// Sets the access and modification times of an existing file (Linux keeps no
+// creation time). False when the file cannot be changed.
+bool SetFileTimes(const char* path, uint64_t access_time, uint64_t write_time);
+
+}  // namespace platform

@@ -1,0 +1,54 @@
+// The plugin-wide settings: one variable per value of the Common key, named like the
+// value, read at start and changed in place by the configuration pages.
+#pragma once
+
+#include <atomic>
+
+namespace corvane {
+
+extern int AddToDisksMenu;      // list the plugin in the disks menu
+extern int DisksMenuDigit;      // hot-key digit of that entry
+extern char Extension[20];      // message file extension (read through 4 bytes at start)
+extern int DebugSession;        // write the session logs
+extern int LeadZero;            // digits message numbers are padded to in file names
+extern int FullSize;            // message list shown full screen
+extern char Columns[512];       // column types of the message list
+extern char Widths[512];        // column widths of the message list
+extern char DefaultCharset[20];     // set assumed for incoming headers that name none
+extern char DefaultOutCharset[20];  // initial target set of a new message
+extern std::atomic<int> Timeout;    // network time-out in seconds; keep-alive threads read it
+extern int QuickViewLines;      // body lines of a POP3 quick view
+extern int QuickViewBytes;      // body bytes of an IMAP4 quick view
+extern int UseCCFields;         // send options offer Cc and Bcc
+extern int SaveMessages;        // keep a copy of every sent message
+extern char SaveDir[260];       // folder of those copies
+extern int SearchHeader;        // texts to send may begin with a header block
+extern int ResumeDownload;      // offer to resume interrupted IMAP4 downloads
+extern int UseMessageDate;      // downloaded files get the message's date
+extern char NewMessageScript[100];
+extern char ReplyScript[100];
+extern char NameFormat[100];    // name pattern of downloaded messages
+extern int UseNameFt;           // name downloads by NameFormat
+extern char IMAP_Inbox[512];    // IMAP4 folder patterns separated by ";"
+extern char AdrBookFld[4];      // address-book field letters
+extern char AdrBookDelim[2];    // address-book field delimiter
+extern char AdrBookSort[2];     // address-book sort letter
+
+// Defaults, shared by the start-up read and the configuration pages.
+inline constexpr const char* kDefaultExtension = "MSG";
+inline constexpr const char* kDefaultColumns = "N,S,C0,C1,C2";
+inline constexpr const char* kDefaultWidths = "10,6,8,6,0";
+inline constexpr const char* kDefaultCharsetName = "koi8-r";
+inline constexpr const char* kDefaultImapInbox = "\"INBOX\"";
+inline constexpr const char* kDefaultAdrBookFld = "NEC";
+inline constexpr const char* kDefaultAdrBookDelim = "|";
+inline constexpr const char* kDefaultAdrBookSort = "N";
+inline constexpr int kDefaultTimeout = 60;
+
+// Reads every value of the Common key, in the order the plugin has always read them.
+void ReadPluginSettings();
+
+// Reads and writes an int setting that other threads read.
+int ReadAtomicInt(const char* name, std::atomic<int>& value, int default_value);
+
+}  // namespace corvane
