@@ -1,6 +1,7 @@
 #include "platform/registry_database.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,14 +12,28 @@
 
 namespace platform {
 
+namespace {
+
+std::string HomeFolder() {
+  const char* home = getenv("HOME");
+  if (home != nullptr && *home != '\0') return home;
+  // Without HOME the password database knows it.
+  passwd entry{};
+  passwd* found = nullptr;
+  char buffer[4096];
+  if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) return found->pw_dir;
+  return {};
+}
+
+}  // namespace
+
 std::string RegistryFile() {
   const char* file = getenv("CORVANE_REGISTRY");
   if (file != nullptr && *file != '\0') return file;
   const char* config = getenv("XDG_CONFIG_HOME");
   // Relative values are to be ignored, as the base directory rules say.
   if (config != nullptr && config[0] == '/') return std::string(config) + "/corvane/registry.db";
-  const char* home = getenv("HOME");
-  return std::string(home != nullptr ? home : "") + "/.config/corvane/registry.db";
+  return HomeFolder() + "/.config/corvane/registry.db";
 }
 
 namespace registry {

@@ -1,6 +1,7 @@
 #include "platform/registry.h"
 
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,6 +65,8 @@ TEST(RegistryFileTest, FollowsTheEnvironment) {
       {std::nullopt, std::nullopt, "/home/u", "/home/u/.config/corvane/registry.db"},
       // A relative XDG_CONFIG_HOME is invalid and ignored.
       {std::nullopt, "cfg", "/home/u", "/home/u/.config/corvane/registry.db"},
+      // Without HOME the user's home folder comes from the password database.
+      {std::nullopt, std::nullopt, std::nullopt, std::string(getpwuid(getuid())->pw_dir) + "/.config/corvane/registry.db"},
   };
   for (const Case& c : cases) {
     ScopedEnvironment registry("CORVANE_REGISTRY", c.registry);
