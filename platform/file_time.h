@@ -15,7 +15,10 @@ void UnixFromFileTime(uint64_t file_time, time_t* seconds, long* nanoseconds);
 
 // Takes the fields as a local time of this machine and gives the matching UTC file
 // time. Fails (false) when the fields do not form a valid time: month outside 1..12,
-// a day that the month lacks, hour, minute or second out of range, a year before 1601.
+// a day that the month lacks, hour, minute or second out of range, milliseconds
+// outside 0..999, a year before 1601 (also in UTC) or after 30827. A local time that
+// exists twice (when summer time ends) counts at its first occurrence; one that does
+// not exist (skipped when summer time begins) is read with the offset before the skip.
 bool LocalTimeToFileTime(int year, int month, int day, int hour, int minute, int second,
                          int milliseconds, uint64_t* file_time);
 

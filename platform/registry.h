@@ -28,6 +28,8 @@ enum RegDisposition : int { kRegCreatedNewKey = 1, kRegOpenedExistingKey = 2 };
 
 // An open key; 0 is no key. Handles are plain numbers and need no closing beyond
 // RegCloseKey, which exists so that callers keep the open/close discipline.
+// A handle of a key that was deleted meanwhile gives kRegInvalid; it never reaches a
+// key made later.
 using RegKey = int64_t;
 
 // The database file in use: $CORVANE_REGISTRY, else $XDG_CONFIG_HOME/corvane/registry.db,
