@@ -37,6 +37,15 @@ std::unordered_map<char32_t, unsigned char> ReverseSetCharacters(const SetCharac
   return bytes;
 }
 
+void MapBytes(const SetCharacters& from, const SetCharacters& to, unsigned char map[256]) {
+  const auto to_bytes = ReverseSetCharacters(to);
+  map[0] = 0;
+  for (int b = 1; b < 256; ++b) {
+    auto found = to_bytes.find(from[b]);
+    map[b] = found == to_bytes.end() ? '?' : found->second;
+  }
+}
+
 void AppendUtf8(char32_t c, std::string* out) {
   if (c < 0x80) {
     out->push_back(static_cast<char>(c));

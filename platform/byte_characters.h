@@ -21,6 +21,10 @@ bool ReadSetCharacters(const char* set, SetCharacters* characters);
 // Character to byte; where a set holds one character twice, the lower byte wins.
 std::unordered_map<char32_t, unsigned char> ReverseSetCharacters(const SetCharacters& characters);
 
+// map[b] is the byte of `to` with the character of byte b of `from`; '?' where `to`
+// lacks it, and 0 stays 0.
+void MapBytes(const SetCharacters& from, const SetCharacters& to, unsigned char map[256]);
+
 void AppendUtf8(char32_t character, std::string* out);
 
 // Reads one character at text[0]. *length is how many bytes were used; for an invalid

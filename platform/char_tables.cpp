@@ -5,7 +5,6 @@
 #include <uchardet/uchardet.h>
 #include <wctype.h>
 
-#include <cstring>
 #include <memory>
 
 #include "platform/byte_characters.h"
@@ -77,13 +76,11 @@ char32_t ChangeCase(char32_t c, bool upper) {
   return static_cast<char32_t>(upper ? towupper_l(wc, locale) : towlower_l(wc, locale));
 }
 
-bool BuildTable(const KnownSet& set, CharTable* table) {
+bool BuildTable(const KnownSet& set, const SetCharacters& console, CharTable* table) {
   SetCharacters characters;
-  if (!ReadSetCharacters(set.iconv_name, &characters) ||
-      !BuildByteMap(set.iconv_name, kConsoleCodePage, table->decode) ||
-      !BuildByteMap(kConsoleCodePage, set.iconv_name, table->encode)) {
-    return false;
-  }
+  if (!ReadSetCharacters(set.iconv_name, &characters)) return false;
+  MapBytes(characters, console, table->decode);
+  MapBytes(console, characters, table->encode);
   table->name = set.name;
   table->iconv_name = set.iconv_name;
   const auto bytes = ReverseSetCharacters(characters);
@@ -103,9 +100,11 @@ bool BuildTable(const KnownSet& set, CharTable* table) {
 const std::vector<CharTable>& HostCharTables() {
   static const std::vector<CharTable> tables = [] {
     std::vector<CharTable> built;
+    SetCharacters console;
+    if (!ReadSetCharacters(kConsoleCodePage, &console)) return built;
     for (const KnownSet& set : kKnownSets) {
       CharTable table;
-      if (BuildTable(set, &table)) built.push_back(std::move(table));
+      if (BuildTable(set, console, &table)) built.push_back(std::move(table));
     }
     return built;
   }();

@@ -38,12 +38,7 @@ bool BuildByteMap(const char* from, const char* to, unsigned char map[256]) {
   if (!ReadSetCharacters(from, &from_characters) || !ReadSetCharacters(to, &to_characters)) {
     return false;
   }
-  const auto to_bytes = ReverseSetCharacters(to_characters);
-  map[0] = 0;
-  for (int b = 1; b < 256; ++b) {
-    auto found = to_bytes.find(from_characters[b]);
-    map[b] = found == to_bytes.end() ? '?' : found->second;
-  }
+  MapBytes(from_characters, to_characters, map);
   return true;
 }
 
