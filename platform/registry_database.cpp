@@ -64,6 +64,11 @@ struct Connection {
   sqlite3* db = nullptr;
   std::string path;
   pid_t process = 0;
+  // Closed when the program ends or the library holding it is unloaded, so that a
+  // host that unloads a plugin does not keep its database open.
+  ~Connection() {
+    if (db != nullptr && process == getpid()) sqlite3_close(db);
+  }
 };
 
 std::mutex& ConnectionMutex() {
