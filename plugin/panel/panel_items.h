@@ -1,0 +1,28 @@
+// Panel items as the listing hands them to the host: each item owns its column
+// array and every text in it, taken zero-filled from the heap, and FreeFindData
+// gives them back.
+#pragma once
+
+#include <cstddef>
+
+#include "api/plugin_api.h"
+
+namespace corvane {
+
+// A zero-filled text of `capacity` bytes holding as much of `initial` as fits.
+char* NewText(size_t capacity, const char* initial);
+// A copy of a text, exactly as long as it needs.
+char* CopyOfText(const char* text);
+
+// Gives the item a column array of `count` texts with the given capacities and
+// initial values. False when memory ran out (the item then has no columns).
+bool AllocateColumns(PluginPanelItem* item, int count, const size_t* capacities, const char* const* initial);
+// Replaces column `index` by a copy of `text` (the old text is released).
+bool ReplaceColumn(PluginPanelItem* item, int index, const char* text);
+void FreeColumns(PluginPanelItem* item);
+// Releases every item's columns and then the array, as FreeFindData does.
+void FreeItems(PluginPanelItem* items, int count);
+// A zero-filled array of `count` items (at least one), or null.
+PluginPanelItem* NewItems(int count);
+
+}  // namespace corvane
