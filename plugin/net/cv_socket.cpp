@@ -1,0 +1,137 @@
+#include "plugin/net/cv_socket.h"
+
+#include "platform/clock.h"
+#include "platform/socket.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr int kPollMicroseconds = 10000;
+constexpr int kDrainTimeoutMs = 1000;
+
+}  // namespace
+
+CVSocket::CVSocket() : Handle(platform::kInvalidSocket), StartupFailed(0), Cancelled(0) {
+  // POSIX sockets need no start-up; only the socket itself can fail.
+  Handle = platform::CreateTcpSocket();
+}
+
+CVSocket::~CVSocket() {
+  if (!Close() && Handle != platform::kInvalidSocket) Drop();
+}
+
+bool CVSocket::Usable() {
+  if (StartupFailed != 0) return false;
+  if (Handle == platform::kInvalidSocket) return false;
+  if (Cancelled.load() != 0) {
+    Drop();
+    return false;
+  }
+  return true;
+}
+
+bool CVSocket::WaitFor(bool writing, int timeout_ms) {
+  const uint32_t start = platform::TickCount();
+  const uint32_t limit = timeout_ms > 0 ? static_cast<uint32_t>(timeout_ms) : 0;
+  for (;;) {
+    platform::Readiness ready = platform::WaitReady(Handle, writing, kPollMicroseconds);
+    if (ready == platform::Readiness::kReady) return true;
+    if (ready == platform::Readiness::kError) return false;
+    if (Cancelled.load() != 0) {
+      Drop();
+      return false;
+    }
+    // Unsigned difference: right across the wrap of the 32-bit tick count.
+    if (platform::TickCount() - start > limit) {
+      Drop();
+      return false;
+    }
+  }
+}
+
+uint32_t CVSocket::ResolveHost(const char* host) { return platform::ResolveIPv4(host); }
+
+int CVSocket::Connect(const char* host, int port, int timeout_ms) {
+  if (!Usable()) return -1;
+  uint32_t address = ResolveHost(host);
+  if (address == platform::kAddressNone) return -1;
+  if (port <= 0 || port > 65535) return -1;
+  switch (platform::StartConnect(Handle, address, port)) {
+    case platform::ConnectStart::kConnected:
+      return 0;
+    case platform::ConnectStart::kFailed:
+      return -1;
+    case platform::ConnectStart::kInProgress:
+      break;
+  }
+  if (!WaitFor(true, timeout_ms)) return -1;
+  // Writable also means "failed": a refused connection is told by its pending error.
+  return platform::PendingError(Handle) == 0 ? 0 : -1;
+}
+
+int CVSocket::Send(const char* bytes, int count, int timeout_ms) {
+  if (!Usable()) return -1;
+  if (count < 0) return -1;
+  int sent = 0;
+  do {
+    if (!WaitFor(true, timeout_ms)) return -1;
+    long taken;
+    do {
+      taken = platform::SendSome(Handle, bytes + sent, static_cast<size_t>(count - sent));
+    } while (taken == platform::kWouldBlock);
+    if (taken < 0) return -1;
+    sent += static_cast<int>(taken);
+  } while (sent < count);
+  return sent;
+}
+
+int CVSocket::Receive(char* buffer, int capacity, int timeout_ms) {
+  if (!Usable()) return -1;
+  if (capacity <= 0) return -1;
+  // Bytes already waiting are taken without a wait first: the same result as a wait
+  // that succeeds at once, at half the system calls on a long download.
+  long got = platform::ReceiveSome(Handle, buffer, static_cast<size_t>(capacity));
+  if (got == platform::kWouldBlock) {
+    if (!WaitFor(false, timeout_ms)) return -1;
+    do {
+      got = platform::ReceiveSome(Handle, buffer, static_cast<size_t>(capacity));
+    } while (got == platform::kWouldBlock);
+  }
+  if (Cancelled.load() != 0) {
+    Drop();
+    return -1;
+  }
+  return got < 0 ? -1 : static_cast<int>(got);
+}
+
+bool CVSocket::Close() {
+  if (StartupFailed != 0 || Handle == platform::kInvalidSocket) return false;
+  if (!platform::ShutdownSending(Handle)) return false;
+  char scratch[1024];
+  int got;
+  do {
+    got = Receive(scratch, sizeof(scratch), kDrainTimeoutMs);
+  } while (got > 0);
+  // A drain that timed out or was cancelled has dropped the socket already.
+  if (Handle == platform::kInvalidSocket) return false;
+  bool closed = platform::CloseSocket(Handle);
+  Handle = platform::kInvalidSocket;
+  return closed;
+}
+
+int CVSocket::Cancel() {
+  Cancelled.store(1);
+  return 0;
+}
+
+int CVSocket::Drop() {
+  if (Handle != platform::kInvalidSocket) {
+    platform::ShutdownBoth(Handle);
+    platform::CloseSocket(Handle);
+  }
+  Handle = platform::kInvalidSocket;
+  return 0;
+}
+
+}  // namespace corvane

@@ -1,0 +1,353 @@
+#include "tests/peer/scripted_peer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+namespace corvane_test {
+
+namespace {
+
+// The bytes with CR, LF and other controls written out, for failure texts.
+std::string Visible(const std::string& bytes, size_t limit = 200) {
+  std::string shown;
+  for (size_t i = 0; i < bytes.size() && i < limit; ++i) {
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c == '\r') {
+      shown += "\\r";
+    } else if (c == '\n') {
+      shown += "\\n";
+    } else if (c < 0x20 || c == 0x7F) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      shown += "\\x";
+      shown += kHex[c >> 4];
+      shown += kHex[c & 15];
+    } else {
+      shown += static_cast<char>(c);
+    }
+  }
+  if (bytes.size() > limit) shown += "...(" + std::to_string(bytes.size()) + " bytes)";
+  return "\"" + shown + "\"";
+}
+
+int ListenOnLoopback(int* port) {
+  int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return -1;
+  int yes = 1;
+  setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  socklen_t length = sizeof(address);
+  if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || listen(s, 8) != 0 ||
+      getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    close(s);
+    return -1;
+  }
+  *port = ntohs(address.sin_port);
+  return s;
+}
+
+}  // namespace
+
+int UnusedPort() {
+  int port = 0;
+  int s = ListenOnLoopback(&port);
+  if (s >= 0) close(s);
+  return port;
+}
+
+ScriptedPeer::ScriptedPeer() {
+  listener_ = ListenOnLoopback(&port_);
+  if (listener_ < 0) throw std::runtime_error("ScriptedPeer: cannot listen on 127.0.0.1");
+}
+
+ScriptedPeer::~ScriptedPeer() { Finish(0); }
+
+ScriptedPeer& ScriptedPeer::Send(std::string bytes) {
+  Step step;
+  step.kind = Step::kSend;
+  step.pieces.push_back(std::move(bytes));
+  steps_.push_back(std::move(step));
+  return *this;
+}
+
+ScriptedPeer& ScriptedPeer::Send(std::vector<std::string> pieces, int pause_ms) {
+  Step step;
+  step.kind = Step::kSend;
+  step.pieces = std::move(pieces);
+  step.ms = pause_ms;
+  steps_.push_back(std::move(step));
+  return *this;
+}
+
+ScriptedPeer& ScriptedPeer::Expect(std::string line) {
+  Step step;
+  step.kind = Step::kExpect;
+  step.text = std::move(line);
+  steps_.push_back(std::move(step));
+  return *this;
+}
+
+ScriptedPeer& ScriptedPeer::ExpectPrefix(std::string prefix) {
+  Step step;
+  step.kind = Step::kExpectPrefix;
+  step.text = std::move(prefix);
+  steps_.push_back(std::move(step));
+  return *this;
+}
+
+ScriptedPeer& ScriptedPeer::ExpectBytes(std::string bytes) {
+  Step step;
+  step.kind = Step::kExpectBytes;
+  step.text = std::move(bytes);
+  steps_.push_back(std::move(step));
+  return *this;
+}
+
+ScriptedPeer& ScriptedPeer::ExpectSilence(int ms) {
+  Step step;
+  step.kind = Step::kSilence;
+  step.ms = ms;
+  steps_.push_back(std::move(step));
+  return *this;
+}
+
+ScriptedPeer& ScriptedPeer::Pause(int ms) {
+  Step step;
+  step.kind = Step::kPause;
+  step.ms = ms;
+  steps_.push_back(std::move(step));
+  return *this;
+}
+
+ScriptedPeer& ScriptedPeer::Do(std::function<void()> action) {
+  Step step;
+  step.kind = Step::kDo;
+  step.action = std::move(action);
+  steps_.push_back(std::move(step));
+  return *this;
+}
+
+ScriptedPeer& ScriptedPeer::Close() {
+  Step step;
+  step.kind = Step::kClose;
+  steps_.push_back(std::move(step));
+  return *this;
+}
+
+void ScriptedPeer::Start() {
+  if (thread_.joinable()) return;
+  thread_ = std::thread([this] { Run(); });
+}
+
+std::vector<std::string> ScriptedPeer::Finish(int wait_ms) {
+  if (thread_.joinable()) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+    while (!done_.load() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!done_.load()) {
+      Fail(connected_.load() ? "the script did not finish in time" : "nobody connected");
+    }
+    stop_.store(true);
+    thread_.join();
+  }
+  if (listener_ >= 0) close(listener_);
+  listener_ = -1;
+  std::lock_guard<std::mutex> guard(mutex_);
+  return failures_;
+}
+
+std::string ScriptedPeer::received() const {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return received_;
+}
+
+std::vector<ScriptedPeer::TimedLine> ScriptedPeer::lines() const {
+  std::lock_guard<std::mutex> guard(mutex_);
+  return lines_;
+}
+
+double ScriptedPeer::Now() const {
+  if (!connected_.load()) return 0;
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - accepted_at_).count();
+}
+
+void ScriptedPeer::Fail(std::string what) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  failures_.push_back(std::move(what));
+}
+
+void ScriptedPeer::Record(const char* bytes, size_t count) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  received_.append(bytes, count);
+  for (size_t i = 0; i < count; ++i) {
+    partial_line_ += bytes[i];
+    if (bytes[i] == '\n') {
+      lines_.push_back({partial_line_, Now()});
+      partial_line_.clear();
+    }
+  }
+}
+
+bool ScriptedPeer::ReadSome(int ms, bool* got_bytes) {
+  *got_bytes = false;
+  pollfd entry{connection_, POLLIN, 0};
+  int ready = poll(&entry, 1, ms < 0 ? 0 : ms);
+  if (ready < 0) return errno == EINTR;
+  if (ready == 0) return true;
+  char buffer[65536];
+  ssize_t got = recv(connection_, buffer, sizeof(buffer), 0);
+  if (got < 0 && errno == EINTR) return true;
+  if (got <= 0) return false;
+  Record(buffer, static_cast<size_t>(got));
+  pending_.append(buffer, static_cast<size_t>(got));
+  *got_bytes = true;
+  return true;
+}
+
+bool ScriptedPeer::TakeLine(std::string* line) {
+  size_t end = pending_.find('\n');
+  if (end == std::string::npos) return false;
+  *line = pending_.substr(0, end + 1);
+  pending_.erase(0, end + 1);
+  return true;
+}
+
+bool ScriptedPeer::RunStep(const Step& step) {
+  using Clock = std::chrono::steady_clock;
+  auto remaining = [](Clock::time_point deadline) {
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+  };
+  switch (step.kind) {
+    case Step::kSend:
+      for (size_t i = 0; i < step.pieces.size(); ++i) {
+        if (i > 0 && step.ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(step.ms));
+        const std::string& piece = step.pieces[i];
+        size_t sent = 0;
+        while (sent < piece.size()) {
+          ssize_t n = send(connection_, piece.data() + sent, piece.size() - sent, MSG_NOSIGNAL);
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) {
+            Fail("send of " + Visible(piece) + " failed: the client has gone");
+            return false;
+          }
+          sent += static_cast<size_t>(n);
+        }
+      }
+      return true;
+    case Step::kExpect:
+    case Step::kExpectPrefix:
+    case Step::kExpectBytes: {
+      auto deadline = Clock::now() + std::chrono::milliseconds(expect_limit_ms_);
+      std::string got;
+      for (;;) {
+        if (step.kind == Step::kExpectBytes) {
+          if (pending_.size() >= step.text.size()) {
+            got = pending_.substr(0, step.text.size());
+            pending_.erase(0, step.text.size());
+            break;
+          }
+        } else if (TakeLine(&got)) {
+          break;
+        }
+        bool fresh = false;
+        if (stop_.load() || remaining(deadline) <= 0) {
+          Fail("expected " + Visible(step.text) + ", nothing complete arrived; pending " + Visible(pending_));
+          return false;
+        }
+        if (!ReadSome(std::min(remaining(deadline), 20), &fresh)) {
+          Fail("expected " + Visible(step.text) + ", the client closed; pending " + Visible(pending_));
+          return false;
+        }
+      }
+      bool matches = step.kind == Step::kExpectPrefix ? got.compare(0, step.text.size(), step.text) == 0 : got == step.text;
+      if (!matches) {
+        Fail("expected " + Visible(step.text) + ", got " + Visible(got));
+        return false;
+      }
+      return true;
+    }
+    case Step::kSilence: {
+      if (!pending_.empty()) {
+        Fail("expected silence, but " + Visible(pending_) + " had arrived");
+        return false;
+      }
+      auto deadline = Clock::now() + std::chrono::milliseconds(step.ms);
+      while (remaining(deadline) > 0 && !stop_.load()) {
+        bool fresh = false;
+        if (!ReadSome(std::min(remaining(deadline), 20), &fresh)) {
+          Fail("expected silence, the client closed");
+          return false;
+        }
+        if (fresh) {
+          Fail("expected silence, got " + Visible(pending_));
+          return false;
+        }
+      }
+      return true;
+    }
+    case Step::kPause: {
+      auto deadline = Clock::now() + std::chrono::milliseconds(step.ms);
+      while (remaining(deadline) > 0 && !stop_.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min(remaining(deadline), 10)));
+      }
+      return true;
+    }
+    case Step::kDo:
+      step.action();
+      return true;
+    case Step::kClose:
+      return false;
+  }
+  return false;
+}
+
+void ScriptedPeer::Run() {
+  while (!stop_.load()) {
+    pollfd entry{listener_, POLLIN, 0};
+    if (poll(&entry, 1, 20) > 0) {
+      connection_ = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (connection_ >= 0) break;
+    }
+  }
+  if (connection_ < 0) {
+    done_.store(true);
+    return;
+  }
+  int yes = 1;
+  setsockopt(connection_, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
+  accepted_at_ = std::chrono::steady_clock::now();
+  connected_.store(true);
+
+  bool completed = true;
+  for (const Step& step : steps_) {
+    if (stop_.load() || !RunStep(step)) {
+      completed = false;
+      break;
+    }
+  }
+  if (completed) {
+    // Record what else comes until the client closes its side.
+    bool fresh = false;
+    while (!stop_.load() && ReadSome(20, &fresh)) {
+    }
+  }
+  {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (!partial_line_.empty()) lines_.push_back({partial_line_, Now()});
+    partial_line_.clear();
+  }
+  close(connection_);
+  done_.store(true);
+}
+
+}  // namespace corvane_test
