@@ -1,0 +1,66 @@
+#include "plugin/shell/message_format.h"
+
+#include <cstdarg>
+#include <cstring>
+
+#include "plugin/shell/host_ui.h"
+#include "plugin/shell/text.h"
+
+namespace corvane {
+
+namespace {
+
+// Reads the next conversion of a pattern from *p on: its length modifiers and kind
+// (e.g. "ld"), into `spec`. Gives 1 for a conversion, 0 at the end of the pattern and
+// -1 for one that is never allowed from a file.
+int NextConversion(const char*& p, char* spec, size_t capacity) {
+  while (*p != '\0') {
+    if (*p++ != '%') continue;
+    if (*p == '%') {
+      ++p;
+      continue;
+    }
+    while (*p != '\0' && std::strchr("-+ #0'", *p) != nullptr) ++p;
+    while (*p >= '0' && *p <= '9') ++p;
+    if (*p == '.') {
+      ++p;
+      while (*p >= '0' && *p <= '9') ++p;
+    }
+    spec[0] = '\0';
+    while (*p != '\0' && std::strchr("hlLqjzt", *p) != nullptr) AppendChar(spec, capacity, *p++);
+    if (*p == '\0' || *p == '*' || *p == 'n' || std::strchr("diouxXcsfFeEgGaAp", *p) == nullptr) return -1;
+    AppendChar(spec, capacity, *p++);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool SameConversions(const char* pattern, const char* reference) {
+  const char* a = pattern;
+  const char* b = reference;
+  for (;;) {
+    char spec_a[8], spec_b[8];
+    int found_a = NextConversion(a, spec_a, sizeof(spec_a));
+    int found_b = NextConversion(b, spec_b, sizeof(spec_b));
+    if (found_a < 0 || found_b < 0 || found_a != found_b) return false;
+    if (found_a == 0) return true;
+    if (std::strcmp(spec_a, spec_b) != 0) return false;
+  }
+}
+
+size_t FormatMsg(char* dst, size_t capacity, int n, const char* fallback, ...) {
+  const char* pattern = Msg(n);
+  if (!SameConversions(pattern, fallback)) pattern = fallback;
+  va_list args;
+  va_start(args, fallback);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+  size_t length = FormatTextV(dst, capacity, pattern, args);
+#pragma GCC diagnostic pop
+  va_end(args);
+  return length;
+}
+
+}  // namespace corvane
