@@ -49,6 +49,16 @@ TEST(Base64Test, DecodesPaddedGroupsStrayCharactersAndShortTails) {
   for (const Case& c : cases) EXPECT_EQ(Decode(c.text), c.bytes) << c.text;
 }
 
+TEST(Base64Test, EveryLengthComesBackAsItWent) {
+  for (size_t count : {0u, 1u, 2u, 3u, 57u}) {
+    std::string bytes;
+    for (size_t i = 0; i < count; ++i) bytes += static_cast<char>(0xFF - i * 4);  // no zero byte
+    std::string text = Encode(bytes);
+    EXPECT_EQ(text.size(), (count + 2) / 3 * 4) << count;
+    EXPECT_EQ(Decode(text), bytes) << count;
+  }
+}
+
 TEST(Base64Test, NeverWritesPastTheCapacity) {
   char out[6];
   out[5] = '#';
