@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "plugin/compose/short_message.h"
 #include "plugin/panel/panel_items.h"
 
 namespace corvane {
@@ -67,6 +68,7 @@ int MessageCache::SaveListing(const PluginPanelItem* items, int count) {
 
 int MessageCache::LoadListing(PluginPanelItem** items, int* count) {
   if (!Valid) return 0;
+  ShortMessage status(212);
   PluginPanelItem* copies = nullptr;
   if (!CopyItems(Items, ItemCount, 0, &copies)) return 0;
   *items = copies;

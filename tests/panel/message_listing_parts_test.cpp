@@ -9,6 +9,7 @@
 #include "plugin/panel/panel_items.h"
 #include "plugin/shell/plugin_settings.h"
 #include "plugin/shell/text.h"
+#include "tests/support/plugin_harness.h"
 
 namespace corvane {
 namespace {
@@ -57,6 +58,7 @@ PluginPanelItem* MakeListing(int count) {
 }
 
 TEST(MessageCacheTest, ServesIndependentCopiesUntilCleared) {
+  corvane_test::PluginHarness harness;
   MessageCache cache;
   int count = 0;
   PluginPanelItem* served = nullptr;
@@ -78,12 +80,18 @@ TEST(MessageCacheTest, ServesIndependentCopiesUntilCleared) {
     served[2].CustomColumnData[2][0] = 'X';           // the host may scribble on its copy
     FreeItems(served, count);
   }
+  // Each copy was made under status window 212, gone again afterwards.
+  auto boxes = harness.ui.StatusBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0]->texts.at(1), harness.Msg(212));
+  EXPECT_TRUE(harness.ui.screen().empty());
   cache.Clear();
   EXPECT_EQ(cache.Valid, 0);
   EXPECT_EQ(cache.LoadListing(&served, &count), 0);
 }
 
 TEST(MessageCacheTest, EmptyListingIsValidAndServedEmpty) {
+  corvane_test::PluginHarness harness;
   MessageCache cache;
   EXPECT_EQ(cache.SaveListing(nullptr, 0), 1);
   PluginPanelItem* served = nullptr;
