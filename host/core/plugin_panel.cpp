@@ -46,6 +46,23 @@ PluginPanel::OwnedItem PluginPanel::Copy(const PluginPanelItem& source) {
   return owned;
 }
 
+PluginPanel::OwnedItem PluginPanel::Dots() {
+  OwnedItem dots;
+  dots.item.FindData.dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
+  std::strcpy(dots.item.FindData.cFileName, "..");
+  dots.Bind();
+  return dots;
+}
+
+void PluginPanel::SetItems(const std::vector<PluginPanelItem>& items) {
+  std::vector<OwnedItem> copies;
+  if (description_.flags & OPIF_ADDDOTS) copies.push_back(Dots());
+  for (const PluginPanelItem& item : items) copies.push_back(Copy(item));
+  items_ = std::move(copies);
+  for (OwnedItem& owned : items_) owned.Bind();
+  current_ = 0;
+}
+
 bool PluginPanel::Open(int open_from, intptr_t item) {
   Close();
   HANDLE handle;
@@ -128,13 +145,7 @@ bool PluginPanel::Read(int op_mode) {
   }
   last_find_data_result_ = result;
   std::vector<OwnedItem> copies;
-  if (description_.flags & OPIF_ADDDOTS) {
-    OwnedItem dots;
-    dots.item.FindData.dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
-    std::strcpy(dots.item.FindData.cFileName, "..");
-    dots.Bind();
-    copies.push_back(std::move(dots));
-  }
+  if (description_.flags & OPIF_ADDDOTS) copies.push_back(Dots());
   if (result && items != nullptr) {
     for (int i = 0; i < count; ++i) copies.push_back(Copy(items[i]));
     host_.plugin().FreeFindData(handle_, items, count);

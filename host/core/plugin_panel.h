@@ -66,6 +66,11 @@ class PluginPanel {
   int ProcessKey(int key, unsigned control_state);
   int ProcessEvent(int event, void* param);
   void RefreshDescription();
+  // Puts a listing into the panel from the host side, without the plugin: the way a
+  // host or a test feeds items that GetFindData did not give. The items are copied
+  // deeply, as a listing is, with ".." first when the description asks for it; their
+  // Flags (the selection) are kept, and the current item becomes the first.
+  void SetItems(const std::vector<PluginPanelItem>& items);
 
   // State.
   int item_count() const { return static_cast<int>(items_.size()); }
@@ -97,6 +102,7 @@ class PluginPanel {
     void Bind();  // points item.CustomColumnData at columns
   };
   static OwnedItem Copy(const PluginPanelItem& source);
+  static OwnedItem Dots();
   std::vector<PluginPanelItem> Chosen() const;  // selected items, or the current one
   void AfterCall();
 
