@@ -150,11 +150,12 @@ void ScriptedPeer::Start() {
 
 std::vector<std::string> ScriptedPeer::Finish(int wait_ms) {
   if (thread_.joinable()) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
-    while (!done_.load() && std::chrono::steady_clock::now() < deadline) {
+    // A peer without steps has nothing to wait for.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(steps_.empty() ? 0 : wait_ms);
+    while (!script_done_.load() && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    if (!done_.load()) {
+    if (!script_done_.load() && !steps_.empty()) {
       Fail(connected_.load() ? "the script did not finish in time" : "nobody connected");
     }
     stop_.store(true);
@@ -320,7 +321,7 @@ void ScriptedPeer::Run() {
     }
   }
   if (connection_ < 0) {
-    done_.store(true);
+    script_done_.store(true);
     return;
   }
   int yes = 1;
@@ -335,8 +336,9 @@ void ScriptedPeer::Run() {
       break;
     }
   }
+  script_done_.store(true);
   if (completed) {
-    // Record what else comes until the client closes its side.
+    // Record what else comes until the client closes its side or the peer is finished.
     bool fresh = false;
     while (!stop_.load() && ReadSome(20, &fresh)) {
     }
@@ -347,7 +349,6 @@ void ScriptedPeer::Run() {
     partial_line_.clear();
   }
   close(connection_);
-  done_.store(true);
 }
 
 }  // namespace corvane_test

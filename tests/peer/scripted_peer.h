@@ -21,8 +21,8 @@
 // A step that fails (a line that differs, nothing arriving within the expect limit, a
 // connection closed too early) is recorded and ends the script: the peer then closes
 // the connection. A script that ends without Close() keeps reading and recording
-// until the client closes its side, and then closes too, so a client's orderly close
-// finishes at once.
+// until the client closes its side (and then closes too, so a client's orderly close
+// finishes at once) or until Finish().
 #pragma once
 
 #include <atomic>
@@ -69,8 +69,8 @@ class ScriptedPeer {
 
   // Starts the script; it runs as soon as a client connects.
   void Start();
-  // Waits at most wait_ms for the script to end and the client to close, stops the
-  // peer and gives the failures. Safe to call more than once.
+  // Waits at most wait_ms for the script's steps to end, stops the peer (closing the
+  // connection) and gives the failures. Safe to call more than once.
   std::vector<std::string> Finish(int wait_ms = 10000);
 
   struct TimedLine {
@@ -108,7 +108,7 @@ class ScriptedPeer {
   std::vector<Step> steps_;
   std::thread thread_;
   std::atomic<bool> stop_{false};
-  std::atomic<bool> done_{false};
+  std::atomic<bool> script_done_{false};
   std::atomic<bool> connected_{false};
   std::chrono::steady_clock::time_point accepted_at_;
   std::string pending_;  // received, not yet consumed by a step (peer thread only)
