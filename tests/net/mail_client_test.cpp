@@ -1,0 +1,404 @@
+// The POP3 session against the scripted peer, byte for byte: login and its failures,
+// STAT and LIST parsing, multi-line replies split anywhere, over-long status lines,
+// time-outs and cancel, the session log, and the keep-alive NOOP.
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/named_lock.h"
+#include "plugin/net/mail_client.h"
+#include "plugin/shell/plugin_settings.h"
+#include "plugin/shell/text.h"
+#include "tests/peer/scripted_peer.h"
+#include "tests/support/log_entries.h"
+#include "tests/support/plugin_harness.h"
+#include "tests/support/private_lock_folder.h"
+
+namespace corvane {
+namespace {
+
+using corvane_test::PluginHarness;
+using corvane_test::ReadFile;
+using corvane_test::ScriptedPeer;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+
+class MailClientTest : public testing::Test {
+ protected:
+  MailClientTest() {
+    corvane_test::UsePrivateLockFolder();
+    Timeout = 2;
+  }
+
+  // Greeting, USER bob and PASS secret, all accepted.
+  static ScriptedPeer& ScriptLogin(ScriptedPeer& peer) {
+    return peer.Send("+OK POP3 ready\r\n").Expect("USER bob\r\n").Send("+OK\r\n").Expect("PASS secret\r\n").Send(
+        "+OK logged in\r\n");
+  }
+  int Login(MailClient& client, const ScriptedPeer& peer) { return client.Login("127.0.0.1", "bob", "secret", peer.port()); }
+  std::string Error(int n) { return harness.Msg(n); }
+
+  PluginHarness harness;
+};
+
+TEST_F(MailClientTest, LoginSendsUserAndPassUnderStatusWindow) {
+  ScriptedPeer peer;
+  ScriptLogin(peer);
+  peer.Start();
+  {
+    MailClient client(0, "", 0);
+    EXPECT_EQ(Login(client, peer), 1);
+    EXPECT_EQ(client.LoggedIn.load(), 1);
+    auto boxes = harness.ui.StatusBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0]->texts, (std::vector<std::string>{"", harness.Msg(92)}));
+  }
+  EXPECT_THAT(peer.Finish(), IsEmpty());
+  EXPECT_EQ(peer.received(), "USER bob\r\nPASS secret\r\n");
+  EXPECT_TRUE(harness.ui.screen().empty());
+}
+
+TEST_F(MailClientTest, LoginFailuresNameTheirStep) {
+  struct Case {
+    const char* name;
+    std::function<void(ScriptedPeer&)> script;
+    const char* password;
+    int message;
+    const char* sent;
+  } cases[] = {
+      {"negative greeting", [](ScriptedPeer& p) { p.Send("-ERR go away\r\n"); }, "secret", 23, ""},
+      {"user refused", [](ScriptedPeer& p) { p.Send("+OK\r\n").Expect("USER bob\r\n").Send("-ERR who?\r\n"); }, "secret",
+       24, "USER bob\r\n"},
+      {"password refused in lower case",
+       [](ScriptedPeer& p) {
+         p.Send("+OK\r\n").Expect("USER bob\r\n").Send("+OK\r\n").Expect("PASS secret\r\n").Send("-err wrong\r\n");
+       },
+       "secret", 25, "USER bob\r\nPASS secret\r\n"},
+      {"closed after greeting", [](ScriptedPeer& p) { p.Send("+OK\r\n").Expect("USER bob\r\n").Close(); }, "secret", 22,
+       "USER bob\r\n"},
+      {"line break in the password", [](ScriptedPeer&) {}, "sec\r\nDELE 1", 164, ""},
+  };
+  for (const Case& c : cases) {
+    ScriptedPeer peer;
+    c.script(peer);
+    peer.Start();
+    {
+      MailClient client(0, "", 0);
+      EXPECT_EQ(client.Login("127.0.0.1", "bob", c.password, peer.port()), 0) << c.name;
+      EXPECT_STREQ(client.LastError(), Error(c.message).c_str()) << c.name;
+      EXPECT_EQ(client.LoggedIn.load(), 0) << c.name;
+      EXPECT_EQ(client.Quit(), 1) << c.name;  // never logged in: nothing sent
+    }
+    peer.Finish();
+    EXPECT_EQ(peer.received(), c.sent) << c.name;
+  }
+  MailClient refused(0, "", 0);
+  EXPECT_EQ(refused.Login("127.0.0.1", "bob", "secret", corvane_test::UnusedPort()), 0);
+  EXPECT_STREQ(refused.LastError(), Error(23).c_str());
+  EXPECT_TRUE(harness.ui.screen().empty());
+}
+
+TEST_F(MailClientTest, CommandsBeforeLoginSendNothing) {
+  ScriptedPeer peer;  // nobody connects
+  MailClient client(0, "", 0);
+  EXPECT_EQ(client.Stat(), 0);
+  EXPECT_EQ(client.List(), 0);
+  EXPECT_EQ(client.Top(1, 0), 0);
+  EXPECT_EQ(client.Retrieve(1, 0), 0);
+  EXPECT_EQ(client.Delete(1), 0);
+  EXPECT_EQ(client.Reset(), 0);
+  EXPECT_EQ(client.Noop(), 0);
+  EXPECT_EQ(client.Quit(), 1);
+  EXPECT_STREQ(client.LastError(), Error(164).c_str());
+  EXPECT_FALSE(peer.connected());
+  EXPECT_TRUE(harness.ui.calls.empty());
+}
+
+TEST_F(MailClientTest, StatFillsCountTotalAndTables) {
+  struct Case {
+    const char* reply;
+    int count;
+    uint32_t total;
+    bool tables;
+  } cases[] = {
+      {"+OK 2 320\r\n", 2, 320, true},
+      {"+OK 0 0\r\n", 0, 0, false},
+      {"+OK\t5\t7000\r\n", 5, 7000, true},
+      {"+OK\r\n", 0, 0, false},             // no numbers: an empty mailbox
+      {"+OK  3 99\r\n", 3, 3, true},         // the second blank directly follows the first
+      {"+OK 3\r\n", 3, 0, true},            // the line ends before the size
+  };
+  for (const Case& c : cases) {
+    ScriptedPeer peer;
+    ScriptLogin(peer).Expect("STAT\r\n").Send(c.reply);
+    peer.Start();
+    MailClient client(0, "", 0);
+    ASSERT_EQ(Login(client, peer), 1);
+    EXPECT_EQ(client.Stat(), 1) << c.reply;
+    EXPECT_EQ(client.Count, c.count) << c.reply;
+    EXPECT_EQ(client.TotalSize, c.total) << c.reply;
+    EXPECT_EQ(client.Sizes != nullptr, c.tables) << c.reply;
+    EXPECT_EQ(client.Numbers != nullptr, c.tables) << c.reply;
+    EXPECT_THAT(peer.Finish(), IsEmpty());
+  }
+}
+
+TEST_F(MailClientTest, ListFillsTablesAndRefusesMoreEntriesThanCount) {
+  for (int count : {2, 1}) {
+    ScriptedPeer peer;
+    ScriptLogin(peer)
+        .Expect("STAT\r\n")
+        .Send("+OK " + std::to_string(count) + " 4120\r\n")
+        .Expect("LIST\r\n")
+        .Send({"+OK 2 messages\r\n1 120\r\n2 40", "00\r\n.\r\n"}, 30);
+    peer.Start();
+    MailClient client(0, "", 0);
+    ASSERT_EQ(Login(client, peer), 1);
+    ASSERT_EQ(client.Stat(), 1);
+    if (count == 2) {
+      ASSERT_EQ(client.List(), 1);
+      EXPECT_EQ(client.Numbers[0], 1);
+      EXPECT_EQ(client.Numbers[1], 2);
+      EXPECT_EQ(client.Sizes[0], 120);
+      EXPECT_EQ(client.Sizes[1], 4000);
+      EXPECT_EQ(client.SizeOf(2), 4000);
+      EXPECT_EQ(client.SizeOf(3), 1);  // not listed
+    } else {
+      EXPECT_EQ(client.List(), 0);
+      EXPECT_STREQ(client.LastError(), Error(16).c_str());
+    }
+    EXPECT_THAT(peer.Finish(), IsEmpty());
+  }
+}
+
+TEST_F(MailClientTest, NegativeRepliesGiveTheirMessages) {
+  struct Case {
+    std::function<int(MailClient&)> command;
+    const char* sent;
+    int message;
+  } cases[] = {
+      {[](MailClient& c) { return c.Stat(); }, "STAT\r\n", 29},
+      {[](MailClient& c) { return c.List(); }, "LIST\r\n", 30},
+      {[](MailClient& c) { return c.Retrieve(4, kRetrieveSilent); }, "RETR 4\r\n", 31},
+      {[](MailClient& c) { return c.Top(4, 10); }, "TOP 4 10\r\n", 31},
+      {[](MailClient& c) { return c.Delete(4); }, "DELE 4\r\n", 27},
+      {[](MailClient& c) { return c.Reset(); }, "RSET\r\n", 28},
+      {[](MailClient& c) { return c.Quit(); }, "QUIT\r\n", 26},
+  };
+  for (const Case& c : cases) {
+    ScriptedPeer peer;
+    ScriptLogin(peer).Expect(c.sent).Send("-ERR no\r\n");
+    peer.Start();
+    MailClient client(0, "", 0);
+    ASSERT_EQ(Login(client, peer), 1);
+    EXPECT_EQ(c.command(client), 0) << c.sent;
+    EXPECT_STREQ(client.LastError(), Error(c.message).c_str()) << c.sent;
+    EXPECT_THAT(peer.Finish(), IsEmpty());
+  }
+  EXPECT_TRUE(harness.ui.screen().empty());
+}
+
+TEST_F(MailClientTest, NegativeNoopKeepsTheServersWordsWithLineEndsAsSpaces) {
+  ScriptedPeer peer;
+  ScriptLogin(peer).Expect("NOOP\r\n").Send("-ERR not now\r\n").Expect("NOOP\r\n").Send("+OK\r\n");
+  peer.Start();
+  MailClient client(0, "", 0);
+  ASSERT_EQ(Login(client, peer), 1);
+  EXPECT_EQ(client.Noop(), 0);
+  EXPECT_STREQ(client.LastError(), "not now  ");
+  EXPECT_EQ(client.Noop(), 1);
+  EXPECT_THAT(peer.Finish(), IsEmpty());
+}
+
+TEST_F(MailClientTest, MultiLineRepliesCompleteWhereverTheyAreSplit) {
+  const std::string message = "Subject: dots\r\n\r\n..leading dot\r\nbody\r\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> pieces;
+  } cases[] = {
+      {"with its status line in one receive", {"+OK 40 octets\r\n" + message + ".\r\n"}},
+      {"terminator split after the dot", {"+OK 40 octets\r\n" + message.substr(0, 20), message.substr(20) + ".", "\r\n"}},
+      {"terminator split before the dot", {"+OK 40 octets\r\n" + message.substr(0, message.size() - 2), "\r\n.\r\n"}},
+      {"status line split", {"+OK 40", " octets\r", "\n" + message + ".\r\n"}},
+  };
+  for (const Case& c : cases) {
+    ScriptedPeer peer;
+    ScriptLogin(peer).Expect("TOP 3 0\r\n").Send(c.pieces, 40).Expect("NOOP\r\n").Send("+OK\r\n");
+    peer.Start();
+    MailClient client(0, "", 0);
+    ASSERT_EQ(Login(client, peer), 1);
+    ASSERT_EQ(client.Top(3, 0), 1) << c.name;
+    EXPECT_EQ(std::string(client.MessageText()), message + ".\r\n") << c.name;
+    EXPECT_EQ(client.MessageLength(), message.size() + 3) << c.name;
+    // The connection is still in step: the next command reads its own reply.
+    EXPECT_EQ(client.Noop(), 1) << c.name;
+    EXPECT_THAT(peer.Finish(), IsEmpty()) << c.name;
+  }
+}
+
+TEST_F(MailClientTest, EmptyMessageIsCompleteWithItsStatusLine) {
+  ScriptedPeer peer;
+  ScriptLogin(peer).Expect("RETR 1\r\n").Send("+OK\r\n.\r\n");
+  peer.Start();
+  MailClient client(0, "", 0);
+  ASSERT_EQ(Login(client, peer), 1);
+  EXPECT_EQ(client.Retrieve(1, kRetrieveSilent), 1);
+  EXPECT_EQ(std::string(client.MessageText()), ".\r\n");
+  EXPECT_THAT(peer.Finish(), IsEmpty());
+}
+
+TEST_F(MailClientTest, RetrieveShowsProgressAndReportsCapacityInSteps) {
+  // 5000 bytes in 1000-byte pieces: the reported capacity is the first 2048 + k x 1024 above it.
+  std::string body;
+  while (body.size() < 4980) body += "0123456789012345678901234567890123456789012345678\r\n";
+  std::string reply = "+OK\r\n" + body + ".\r\n";
+  std::vector<std::string> pieces;
+  for (size_t i = 0; i < reply.size(); i += 1000) pieces.push_back(reply.substr(i, 1000));
+  ScriptedPeer peer;
+  ScriptLogin(peer).Expect("STAT\r\n").Send("+OK 1 5000\r\n").Expect("LIST\r\n").Send(
+      "+OK\r\n7 " + std::to_string(reply.size()) + "\r\n.\r\n").Expect("RETR 7\r\n").Send(pieces, 20);
+  peer.Start();
+  {
+    MailClient client(0, "", 0);
+    ASSERT_EQ(Login(client, peer), 1);
+    ASSERT_EQ(client.Stat(), 1);
+    ASSERT_EQ(client.List(), 1);
+    harness.ui.Clear();
+    EXPECT_EQ(client.ReplyCapacity, 2048);
+    ASSERT_EQ(client.Retrieve(7, 0), 1);
+    EXPECT_EQ(std::string(client.MessageText()), body + ".\r\n");
+    size_t held = reply.size();
+    EXPECT_EQ(client.ReplyCapacity, static_cast<int>(2048 + (held - 2048 + 1024) / 1024 * 1024));
+    EXPECT_GT(static_cast<size_t>(client.ReplyCapacity), held);
+    auto boxes = harness.ui.StatusBoxes();
+    ASSERT_GE(boxes.size(), 2u);
+    char title[100];
+    FormatText(title, sizeof(title), harness.Msg(81).c_str(), "message 7");
+    EXPECT_EQ(boxes.front()->texts[0], title);
+    int done = 0, total = 0, speed = 0;
+    ASSERT_EQ(std::sscanf(boxes.back()->texts[2].c_str(), harness.Msg(82).c_str(), &done, &total, &speed), 3);
+    EXPECT_EQ(total, static_cast<int>(reply.size()));
+    EXPECT_EQ(done, total);
+  }
+  EXPECT_TRUE(harness.ui.screen().empty());
+  EXPECT_THAT(peer.Finish(), IsEmpty());
+}
+
+TEST_F(MailClientTest, OverlongStatusLineFailsWithoutOverflowOrWaiting) {
+  ScriptedPeer peer;
+  ScriptLogin(peer).Expect("STAT\r\n").Send(std::string(3000, 'x') + "\r\n").Pause(3000);
+  peer.Start();
+  MailClient client(0, "", 0);
+  ASSERT_EQ(Login(client, peer), 1);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(client.Stat(), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+  EXPECT_STREQ(client.LastError(), Error(22).c_str());
+  // The connection is given up: later commands fail at once.
+  EXPECT_EQ(client.Noop(), 0);
+  EXPECT_EQ(client.Socket.Handle, -1);
+}
+
+TEST_F(MailClientTest, SilentServerTimesOutAndEveryLaterCommandFailsAtOnce) {
+  Timeout = 1;
+  ScriptedPeer peer;
+  ScriptLogin(peer).Expect("LIST\r\n").Send("+OK\r\n1 100\r\n").Pause(2500);
+  peer.Start();
+  MailClient client(0, "", 0);
+  ASSERT_EQ(Login(client, peer), 1);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(client.List(), 0);
+  auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(waited, std::chrono::milliseconds(1000));
+  EXPECT_LT(waited, std::chrono::milliseconds(2000));
+  EXPECT_STREQ(client.LastError(), Error(22).c_str());
+  start = std::chrono::steady_clock::now();
+  EXPECT_EQ(client.Reset(), 0);
+  EXPECT_EQ(client.Quit(), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+  EXPECT_TRUE(harness.ui.screen().empty());
+}
+
+TEST_F(MailClientTest, CancelDuringRetrieveEndsItWithAFailedReceive) {
+  Timeout = 30;
+  ScriptedPeer peer;
+  MailClient client(0, "", 0);
+  ScriptLogin(peer).Expect("RETR 1\r\n").Send("+OK\r\npart of it\r\n").Pause(300).Do([&] { client.Socket.Cancel(); }).Pause(
+      2000);
+  peer.Start();
+  ASSERT_EQ(Login(client, peer), 1);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(client.Retrieve(1, kRetrieveSilent), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+  EXPECT_STREQ(client.LastError(), Error(22).c_str());
+  EXPECT_EQ(client.Delete(1), 0);
+}
+
+TEST_F(MailClientTest, LogHoldsEveryExchangeWithThePasswordMasked) {
+  corvane_test::TempDir dir;
+  const std::string log = dir.File("corvane.pop");
+  ScriptedPeer peer;
+  ScriptLogin(peer).Expect("TOP 1 0\r\n").Send("+OK\r\nSubject: x\r\n\r\n.\r\n").Expect("QUIT\r\n").Send("+OK bye\r\n");
+  peer.Start();
+  {
+    MailClient client(1, log.c_str(), 0);
+    ASSERT_EQ(Login(client, peer), 1);
+    ASSERT_EQ(client.Top(1, 0), 1);
+    ASSERT_EQ(client.Quit(), 1);
+  }
+  EXPECT_THAT(peer.Finish(), IsEmpty());
+  std::string text = ReadFile(log);
+  EXPECT_THAT(text, Not(HasSubstr("secret")));
+  EXPECT_EQ(corvane_test::LogEntries(text),
+            "|Starting MailClient..\n"
+            "|+OK POP3 ready\r\n"
+            "|USER bob\r\n"
+            "|+OK\r\n"
+            "|PASS *\r\n"
+            "|+OK logged in\r\n"
+            "|TOP 1 0\r\n"
+            "|+OK\r\nSubject: x\r\n\r\n.\r\n"
+            "|QUIT\r\n"
+            "|+OK bye\r\n"
+            "|Closing MailClient..\n");
+}
+
+TEST_F(MailClientTest, SecondSessionCannotOpenTheLogAndWritesNone) {
+  corvane_test::TempDir dir;
+  const std::string log = dir.File("corvane.pop");
+  {
+    MailClient first(1, log.c_str(), 0);
+    MailClient second(1, log.c_str(), 0);
+  }
+  EXPECT_EQ(corvane_test::LogEntries(ReadFile(log)), "|Starting MailClient..\n|Closing MailClient..\n");
+}
+
+TEST_F(MailClientTest, KeepAliveSendsNoopEveryPeriodPlusOneWhileIdleAndNoneWhileLocked) {
+  ScriptedPeer peer;
+  // Idle: NOOPs about 2 s apart. Then the lock is held elsewhere for 4.5 s: none.
+  ScriptLogin(peer);
+  for (int i = 0; i < 2; ++i) peer.Expect("NOOP\r\n").Send("+OK\r\n");
+  platform::NamedLock other("POP3SessionSemaphore");
+  peer.Do([&] { other.Lock(); }).ExpectSilence(4500).Do([&] { other.Unlock(); }).Expect("NOOP\r\n").Send("+OK\r\n");
+  peer.Start();
+  // Not logged in yet: the thread's NOOPs are not sent.
+  MailClient client(0, "", 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  ASSERT_EQ(Login(client, peer), 1);
+  EXPECT_THAT(peer.Finish(20000), IsEmpty());
+  auto lines = peer.lines();
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[0].line, "USER bob\r\n");
+  EXPECT_LE(lines[2].ms - lines[1].ms, 2500);  // the first NOOP after the login
+  EXPECT_GE(lines[3].ms - lines[2].ms, 1900);
+  EXPECT_LE(lines[3].ms - lines[2].ms, 3000);
+  EXPECT_GE(lines[4].ms - lines[3].ms, 4500);  // none while the lock was held
+}
+
+}  // namespace
+}  // namespace corvane
