@@ -1,7 +1,9 @@
 #include "plugin/shell/plugin_settings.h"
 
+#include "plugin/config/password_scrambling.h"
 #include "plugin/config/settings_store.h"
 #include "plugin/shell/startup.h"
+#include "plugin/shell/text.h"
 
 namespace corvane {
 
@@ -32,6 +34,7 @@ char IMAP_Inbox[512];
 char AdrBookFld[4];
 char AdrBookDelim[2];
 char AdrBookSort[2];
+char PasswordKey[19];
 
 namespace {
 
@@ -84,6 +87,9 @@ void ReadPluginSettings() {
   ReadString("AdrBookFld", AdrBookFld, 4, kDefaultAdrBookFld);
   ReadString("AdrBookDelim", AdrBookDelim, 2, kDefaultAdrBookDelim);
   ReadString("AdrBookSort", AdrBookSort, 2, kDefaultAdrBookSort);
+  ReadString("PasswordKey", PasswordKey, sizeof(PasswordKey), kDefaultPasswordKey);
+  unsigned char key[kPasswordKeySize];
+  if (!ParsePasswordKey(PasswordKey, key)) CopyText(PasswordKey, kDefaultPasswordKey);
 }
 
 }  // namespace corvane

@@ -33,6 +33,10 @@ extern char IMAP_Inbox[512];    // IMAP4 folder patterns separated by ";"
 extern char AdrBookFld[4];      // address-book field letters
 extern char AdrBookDelim[2];    // address-book field delimiter
 extern char AdrBookSort[2];     // address-book sort letter
+// Key that stored passwords are scrambled with: 9 bytes of 0x01 to 0x7F written as 18
+// hexadecimal digits. Only a hand edit of the registry changes it, and passwords
+// stored under another key no longer read back.
+extern char PasswordKey[19];
 
 // Defaults, shared by the start-up read and the configuration pages.
 inline constexpr const char* kDefaultExtension = "MSG";
@@ -44,6 +48,7 @@ inline constexpr const char* kDefaultAdrBookFld = "NEC";
 inline constexpr const char* kDefaultAdrBookDelim = "|";
 inline constexpr const char* kDefaultAdrBookSort = "N";
 inline constexpr int kDefaultTimeout = 60;
+inline constexpr const char* kDefaultPasswordKey = "5A3C712E4917660B53";
 
 // Reads every value of the Common key, in the order the plugin has always read them.
 void ReadPluginSettings();

@@ -1,0 +1,247 @@
+#include "plugin/config/mailbox_dialog.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "plugin/shell/text.h"
+#include "tests/config/mailbox_test_support.h"
+#include "tests/support/plugin_harness.h"
+
+namespace corvane {
+namespace {
+
+using corvane_test::PluginHarness;
+using host::SelectRadio;
+using host::SetItemChecked;
+using host::SetItemText;
+
+// Items of the mailbox settings dialog.
+enum {
+  kName = 2, kUserName = 4, kEMail = 6, kOrganisation = 8, kDefault = 9, kUseAuth = 10,
+  kSmtpServer = 12, kSmtpPort = 14, kSmtpLogin = 16, kSmtpPassword = 18, kPop3 = 19, kImap4 = 20,
+  kPopServer = 22, kPopPort = 24, kLogin = 26, kPassword = 28, kKeepAlive = 30, kOk = 31, kCancel = 32,
+};
+
+// Fills what a new mailbox needs and gives OK.
+int FillRequired(FarDialogItem* items, const char* name) {
+  SetItemText(items, kName, name);
+  SetItemText(items, kUserName, "Ann Smith");
+  SetItemText(items, kEMail, "ann@example.org");
+  SetItemText(items, kSmtpServer, "smtp.example.org");
+  SetItemText(items, kPopServer, "pop.example.org");
+  return kOk;
+}
+
+int CreateByDialog(PluginHarness& harness, const char* name, bool is_default = false) {
+  harness.ui.AnswerDialog([&](FarDialogItem* items, int) {
+    SetItemChecked(items, kDefault, is_default);
+    return FillRequired(items, name);
+  });
+  MailboxAccount record{};
+  return EditMailbox(&record, true);
+}
+
+TEST(MailboxDialogTest, NewMailboxStartsWithItsDefaults) {
+  PluginHarness harness;
+  harness.ui.AnswerDialog([](FarDialogItem* items, int) { return FillRequired(items, "Home"); });
+  MailboxAccount record{};
+  ASSERT_EQ(EditMailbox(&record, true), 0);
+
+  const host::UiCall& dialog = harness.ui.calls.at(0);
+  EXPECT_EQ(dialog.items.size(), 37u);
+  EXPECT_EQ(dialog.width, 71);
+  EXPECT_EQ(dialog.height, 20);
+  EXPECT_EQ(dialog.help, "MailboxSettings");
+  EXPECT_EQ(dialog.texts[0], harness.Msg(0));
+  EXPECT_EQ(dialog.texts[kSmtpPort], "25");
+  EXPECT_EQ(dialog.texts[kPopPort], "110");
+  EXPECT_EQ(dialog.texts[kKeepAlive], "0");
+  EXPECT_EQ(dialog.items[kPop3].Param.Selected, 1);
+  EXPECT_EQ(dialog.items[kImap4].Param.Selected, 0);
+  EXPECT_EQ(dialog.items[kName].Focus, 1);
+  EXPECT_EQ(dialog.items[kOk].DefaultButton, 1);
+  EXPECT_EQ(dialog.items[kPassword].Type, DI_PSWEDIT);
+  EXPECT_EQ(dialog.items[kSmtpPassword].Type, DI_PSWEDIT);
+
+  EXPECT_EQ(RawMailboxValue("Home", "UserName"), std::string("Ann Smith", 10));
+  EXPECT_EQ(RawMailboxValue("Home", "Organisation"), std::string(1, '\0'));
+  EXPECT_EQ(RawMailboxValue("Home", "Password"), std::string(1, '\0'));
+  EXPECT_EQ(StoredMailboxInt("Home", "SMTPport"), 25);
+  EXPECT_EQ(StoredMailboxInt("Home", "POPport"), 110);
+  EXPECT_EQ(StoredMailboxInt("Home", "Timeout"), 0);
+  EXPECT_EQ(StoredMailboxInt("Home", "Default"), 0);
+  EXPECT_EQ(StoredMailboxInt("Home", "UseAuth"), 0);
+  EXPECT_EQ(StoredMailboxInt("Home", "Type"), 0);
+}
+
+TEST(MailboxDialogTest, EntriesAreStoredAndLongPasswordsCutTo69) {
+  PluginHarness harness;
+  std::string long_password(75, 'p');
+  harness.ui.AnswerDialog([&](FarDialogItem* items, int count) {
+    FillRequired(items, "Imap");
+    SelectRadio(items, count, kImap4);
+    SetItemChecked(items, kUseAuth, true);
+    SetItemText(items, kSmtpLogin, "smtp-ann");
+    SetItemText(items, kSmtpPassword, "smtp-secret");
+    SetItemText(items, kLogin, "ann");
+    SetItemText(items, kPassword, long_password);
+    SetItemText(items, kKeepAlive, "7");
+    SetItemText(items, kSmtpPort, "587");
+    return kOk;
+  });
+  MailboxAccount record{};
+  ASSERT_EQ(EditMailbox(&record, true), 0);
+  EXPECT_EQ(StoredMailboxInt("Imap", "Type"), 1);
+  EXPECT_EQ(StoredMailboxInt("Imap", "POPport"), 110) << "an IMAP4 account keeps the port typed";
+  EXPECT_EQ(StoredMailboxInt("Imap", "SMTPport"), 587);
+  EXPECT_EQ(StoredMailboxInt("Imap", "UseAuth"), 1);
+  EXPECT_EQ(StoredMailboxInt("Imap", "Timeout"), 7);
+
+  std::string stored = RawMailboxValue("Imap", "Password");
+  EXPECT_EQ(stored.size(), 75u) << "69 characters, marker and salt, and the NUL";
+  MailboxAccount read{};
+  ReadMailbox(&read, "Imap");
+  EXPECT_EQ(std::string(read.Password), long_password.substr(0, 69));
+  EXPECT_STREQ(read.SMTPPassword, "smtp-secret");
+  EXPECT_STREQ(record.Password, read.Password) << "the caller's record holds what was saved";
+}
+
+TEST(MailboxDialogTest, MissingFieldsAndBadPortsAskAgainWithTheEntries) {
+  struct Case {
+    int item;
+    const char* text;
+  } cases[] = {{kName, ""},          {kUserName, ""},       {kEMail, ""},          {kSmtpServer, ""},
+               {kPopServer, ""},     {kSmtpPort, "0"},      {kPopPort, "abc"},     {kPopPort, "70000"}};
+  for (const Case& c : cases) {
+    PluginHarness harness;
+    harness.ui.AnswerDialog([&](FarDialogItem* items, int) {
+      FillRequired(items, "Home");
+      SetItemText(items, c.item, c.text);
+      SetItemText(items, kLogin, "kept");
+      return kOk;
+    });
+    harness.ui.AnswerDialog(kCancel);
+    MailboxAccount record{};
+    EXPECT_EQ(EditMailbox(&record, true), -1);
+    EXPECT_EQ(harness.ui.Errors(), std::vector<std::string>{harness.Msg(14)}) << c.item;
+    auto dialogs = harness.ui.Calls(host::UiCall::kDialog);
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[1]->texts[kLogin], "kept") << "shown again with the entries";
+    EXPECT_FALSE(MailboxKeyExists("Home"));
+  }
+}
+
+TEST(MailboxDialogTest, NonAsciiOnlyInNameAndOrganisation) {
+  const char* cyrillic = "\x88\xa2\xa0\xad";  // a name in the console code page
+  struct Case {
+    int item;
+    const char* text;
+    bool accepted;
+  } cases[] = {
+      {kUserName, cyrillic, true},     {kOrganisation, cyrillic, true}, {kName, cyrillic, false},
+      {kEMail, cyrillic, false},       {kSmtpServer, cyrillic, false},  {kPopServer, cyrillic, false},
+      {kLogin, cyrillic, false},       {kPassword, cyrillic, false},    {kSmtpLogin, cyrillic, false},
+      {kSmtpPassword, cyrillic, false}, {kPassword, "tab\there", false}, {kName, "a\\b", false},
+  };
+  for (const Case& c : cases) {
+    PluginHarness harness;
+    harness.ui.AnswerDialog([&](FarDialogItem* items, int) {
+      FillRequired(items, "Home");
+      SetItemText(items, c.item, c.text);
+      return kOk;
+    });
+    harness.ui.AnswerDialog(kCancel);
+    MailboxAccount record{};
+    int result = EditMailbox(&record, true);
+    if (c.accepted) {
+      EXPECT_EQ(result, 0) << c.item;
+      EXPECT_TRUE(harness.ui.Errors().empty()) << c.item;
+      EXPECT_EQ(RawMailboxValue("Home", c.item == kUserName ? "UserName" : "Organisation"),
+                std::string(c.text) + '\0');
+      continue;
+    }
+    EXPECT_EQ(result, -1) << c.item;
+    EXPECT_EQ(harness.ui.Errors(), std::vector<std::string>{harness.Msg(17)}) << c.item;
+    auto dialogs = harness.ui.Calls(host::UiCall::kDialog);
+    ASSERT_EQ(dialogs.size(), 2u) << c.item;
+    EXPECT_EQ(dialogs[1]->texts[c.item], c.text) << "shown again with the entries";
+    EXPECT_STREQ(record.MailboxName, "") << "the record is not changed";
+    EXPECT_FALSE(MailboxKeyExists(c.item == kName ? c.text : "Home"));
+  }
+}
+
+TEST(MailboxDialogTest, CancelLeavesTheRecordAndTheRegistryAlone) {
+  PluginHarness harness;
+  harness.ui.AnswerDialog([](FarDialogItem* items, int) {
+    FillRequired(items, "Home");
+    return kCancel;
+  });
+  MailboxAccount record{};
+  EXPECT_EQ(EditMailbox(&record, true), -1);
+  EXPECT_STREQ(record.MailboxName, "");
+  EXPECT_FALSE(MailboxKeyExists("Home"));
+  EXPECT_TRUE(harness.ui.Errors().empty());
+}
+
+TEST(MailboxDialogTest, ExistingMailboxIsRewrittenRenamedOrRefusedATakenName) {
+  struct Case {
+    const char* new_name;
+    int result;
+    std::vector<const char*> present;
+    std::vector<const char*> absent;
+  } cases[] = {
+      {"Home", 0, {"Home", "Work"}, {}},
+      {"Private", 0, {"Private", "Work"}, {"Home"}},
+      {"Work", -1, {"Home", "Work"}, {}},
+  };
+  for (const Case& c : cases) {
+    PluginHarness harness;
+    ASSERT_EQ(CreateByDialog(harness, "Home"), 0);
+    ASSERT_EQ(CreateByDialog(harness, "Work"), 0);
+    MailboxAccount record{};
+    ReadMailbox(&record, "Home");
+    harness.ui.Clear();
+    harness.ui.AnswerDialog([&](FarDialogItem* items, int) {
+      EXPECT_STREQ(items[kName].Data, "Home");
+      EXPECT_STREQ(items[kUserName].Data, "Ann Smith");
+      SetItemText(items, kName, c.new_name);
+      SetItemText(items, kOrganisation, "Changed");
+      return kOk;
+    });
+    EXPECT_EQ(EditMailbox(&record, false), c.result) << c.new_name;
+    for (const char* name : c.present) EXPECT_TRUE(MailboxKeyExists(name)) << c.new_name << ": " << name;
+    for (const char* name : c.absent) EXPECT_FALSE(MailboxKeyExists(name)) << c.new_name << ": " << name;
+    if (c.result == 0) {
+      EXPECT_EQ(RawMailboxValue(c.new_name, "Organisation"), std::string("Changed", 8));
+    } else {
+      EXPECT_EQ(harness.ui.Errors(), std::vector<std::string>{harness.Msg(15)});
+      EXPECT_EQ(RawMailboxValue("Home", "Organisation"), std::string(1, '\0'));
+      EXPECT_EQ(RawMailboxValue("Work", "Organisation"), std::string(1, '\0'));
+    }
+  }
+}
+
+TEST(MailboxDialogTest, MarkingDefaultClearsItInEveryOtherStoredMailbox) {
+  PluginHarness harness;
+  ASSERT_EQ(CreateByDialog(harness, "A", true), 0);
+  ASSERT_EQ(CreateByDialog(harness, "B"), 0);
+  // A second default stored behind the dialog's back, as another process might.
+  ASSERT_EQ(CreateByDialog(harness, "C"), 0);
+  WriteInt(HKEY_CURRENT_USER_ROOT, MailboxesPath, "C", "Default", 1);
+
+  MailboxAccount record{};
+  ReadMailbox(&record, "B");
+  harness.ui.AnswerDialog([](FarDialogItem* items, int) {
+    SetItemChecked(items, kDefault, true);
+    return kOk;
+  });
+  ASSERT_EQ(EditMailbox(&record, false), 0);
+  EXPECT_EQ(StoredMailboxInt("A", "Default"), 0);
+  EXPECT_EQ(StoredMailboxInt("B", "Default"), 1);
+  EXPECT_EQ(StoredMailboxInt("C", "Default"), 0);
+}
+
+}  // namespace
+}  // namespace corvane
