@@ -2,6 +2,10 @@
 // under the guard that turns an escaping exception into the fatal-error box.
 #include "plugin/shell/entry_points.h"
 
+#include <memory>
+
+#include "plugin/config/charset_table.h"
+#include "plugin/config/settings_menu.h"
 #include "plugin/shell/guard.h"
 #include "plugin/shell/host_ui.h"
 #include "plugin/shell/plugin_info.h"
@@ -64,6 +68,15 @@ int PutFiles(HANDLE, PluginPanelItem*, int, int, int) {
 
 int ProcessEvent(HANDLE, int, void*) { return FALSE; }
 
-int Configure(int) { return FALSE; }
+int Configure(int ItemNumber) {
+  if (ItemNumber != 0) return FALSE;
+  // The menu's own character-set table names the sets its page edits; without one
+  // there is no menu.
+  std::unique_ptr<CharsetTable> charsets = CreateCharsetTable();
+  if (charsets == nullptr) return FALSE;
+  SettingsMenu(charsets.get());
+  ReleaseCharsetTable(&charsets);
+  return FALSE;
+}
 
 }  // extern "C"
