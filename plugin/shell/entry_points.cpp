@@ -6,6 +6,7 @@
 
 #include "plugin/config/charset_table.h"
 #include "plugin/config/settings_menu.h"
+#include "plugin/shell/break_event.h"
 #include "plugin/shell/guard.h"
 #include "plugin/shell/host_ui.h"
 #include "plugin/shell/plugin_info.h"
@@ -66,7 +67,12 @@ int PutFiles(HANDLE, PluginPanelItem*, int, int, int) {
   return RunGuarded("PutFiles", -1, [] { return 0; });
 }
 
-int ProcessEvent(HANDLE, int, void*) { return FALSE; }
+// FE_BREAK comes from another thread while the host's thread is busy; whatever runs
+// there looks at the flag. The host's own handling of the event goes on.
+int ProcessEvent(HANDLE, int Event, void*) {
+  if (Event == FE_BREAK) RaiseBreak();
+  return FALSE;
+}
 
 int Configure(int ItemNumber) {
   if (ItemNumber != 0) return FALSE;
