@@ -1,5 +1,4 @@
 // The built-in functions on the headless host's editor.
-#include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -158,12 +157,35 @@ TEST(ScriptFunctionsTest, MessageShowsItsValueAndWaits) {
   for (const host::UiCall* box : runs.harness.ui.Questions()) EXPECT_EQ(box->buttons, 1);
 }
 
+// The numbers of `text` where `pattern` has "9"s, when the other characters match.
+std::vector<int> Fields(const std::string& text, const std::string& pattern) {
+  std::vector<int> fields;
+  if (text.size() != pattern.size()) return fields;
+  int field = -1;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (pattern[i] != '9') {
+      if (text[i] != pattern[i]) return {};
+      if (field >= 0) fields.push_back(field);
+      field = -1;
+    } else if (text[i] >= '0' && text[i] <= '9') {
+      field = (field < 0 ? 0 : field * 10) + (text[i] - '0');
+    } else {
+      return {};
+    }
+  }
+  if (field >= 0) fields.push_back(field);
+  return fields;
+}
+
 TEST(ScriptFunctionsTest, DateTimeAndRandomNumbers) {
   ScriptRuns runs;
   runs.Run("d = date() t = time()");
-  EXPECT_TRUE(std::regex_match(runs.Value("d"), std::regex("'(0[1-9]|[12][0-9]|3[01])\\.(0[1-9]|1[0-2])\\.20[0-9]{2}'")))
-      << runs.Value("d");
-  EXPECT_TRUE(std::regex_match(runs.Value("t"), std::regex("'([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]'"))) << runs.Value("t");
+  const std::vector<int> date = Fields(runs.Value("d"), "'99.99.9999'");
+  ASSERT_EQ(date.size(), 3u) << runs.Value("d");
+  EXPECT_TRUE(date[0] >= 1 && date[0] <= 31 && date[1] >= 1 && date[1] <= 12 && date[2] >= 2024) << runs.Value("d");
+  const std::vector<int> time = Fields(runs.Value("t"), "'99:99:99'");
+  ASSERT_EQ(time.size(), 3u) << runs.Value("t");
+  EXPECT_TRUE(time[0] <= 23 && time[1] <= 59 && time[2] <= 60) << runs.Value("t");
 
   // random(-5) gives 0 to 4, and in 500 draws each of them.
   runs.Run(Lines({"i = 0 bad = 0 seen = \"-----\"", "while i < 500", "r = random(-5)", "if r < 0 | r > 4", "bad = bad + 1",
