@@ -21,7 +21,7 @@ namespace {
 void ShowScriptStopped(const ScriptContext& context) {
   if (Startup.Message == nullptr) return;
   char where[200];
-  FormatText(where, sizeof(where), "%s%d", Msg(263), CurrentLine(context));
+  FormatText(where, sizeof(where), "%s%d", Msg(264), CurrentLine(context));
   const char* items[] = {Msg(192), where, Msg(11)};
   Startup.Message(Startup.ModuleNumber, 0, nullptr, items, 3, 1);
 }

@@ -86,7 +86,7 @@ TEST(RunScriptTest, TheBreakKeyStopsAnEndlessScriptAndSaysWhere) {
   EXPECT_EQ(questions[0]->flags, 0u);
   ASSERT_EQ(questions[0]->texts.size(), 3u);
   EXPECT_EQ(questions[0]->texts[0], runs.harness.Msg(192));
-  const std::string prefix = runs.harness.Msg(263);
+  const std::string prefix = runs.harness.Msg(264);
   EXPECT_EQ(questions[0]->texts[1].substr(0, prefix.size()), prefix);
   const int line = std::stoi(questions[0]->texts[1].substr(prefix.size()));
   EXPECT_TRUE(line >= 2 && line <= 5) << line;
