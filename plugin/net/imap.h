@@ -1,0 +1,169 @@
+// One IMAP4 conversation with one mail server: the greeting, then tagged commands one
+// at a time, each whole response kept in `Response` for the panel to read line by line
+// and token by token; message fetches that cut the literals out of FETCH responses; an
+// optional session log; an optional keep-alive thread; and the system-wide IMAP4 lock
+// that lets one command of all IMAP4 sessions be in flight at a time.
+//
+// Command results are the numbers of imap_results.h; after any non-zero result
+// `LastError` tells what happened. Names and passwords go out as quoted strings; one
+// that holds CR, LF or NUL, or that makes the command too long, is refused before
+// anything is sent (kImapBad, message 264).
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/named_lock.h"
+#include "plugin/net/cv_socket.h"
+#include "plugin/net/imap_response_lines.h"
+#include "plugin/net/imap_results.h"
+#include "plugin/net/session_log.h"
+
+namespace corvane {
+
+inline constexpr int kImapTagSize = 16;           // "CVL" and up to ten digits
+inline constexpr int kImapCommandLineSize = 1024;  // tag, space, text and CRLF
+// Room for the text after the tag: whatever the tag, the whole line fits.
+inline constexpr int kImapCommandTextSize = kImapCommandLineSize - kImapTagSize - 3;
+inline constexpr int kImapErrorSize = 1024;
+inline constexpr int kImapReceivePiece = 1024;  // bytes asked of each receive
+
+class IMAP {
+ public:
+  // A session not yet connected. The log is written when `log_wanted` and the path is
+  // not empty; a keep-alive NOOP goes out every keep_alive_seconds + 1 seconds when
+  // that is above 0.
+  IMAP(bool log_wanted, const char* log_path, int keep_alive_seconds);
+  // Ends the keep-alive thread, closes the log and the connection; sends no LOGOUT.
+  ~IMAP();
+  IMAP(const IMAP&) = delete;
+  IMAP& operator=(const IMAP&) = delete;
+
+  // Connects and reads the greeting: 0, or 1 with message 149.
+  int Connect(const char* host, int port);
+
+  // Commands. A session that is not connected sends nothing and gives 0.
+  int Login(const char* user, const char* password);
+  int Capability();  // 102 (message 153) when no IMAP4 capability is offered
+  // Reference and pattern go out as written (the pattern setting holds IMAP syntax).
+  int List(const char* reference, const char* pattern);
+  int Select(const char* mailbox);  // sets Exists
+  int Status(const char* mailbox, const char* items);
+  int Fetch(int number, const char* items, int progress_total, int progress_start,
+            const char* progress_title);
+  int Noop();  // updates Exists from an EXISTS line
+  int Expunge();  // lowers Exists by each EXPUNGE line
+  int CloseMailbox();
+  int Logout();
+  int Store(int number);           // flags the message \Deleted
+  int UidStore(const char* uid);   // flags the message of that unique identifier \Deleted
+  int Create(const char* mailbox);
+  int DeleteFolder(const char* mailbox);
+  int Rename(const char* old_name, const char* new_name);
+  int Copy(int number, const char* mailbox);
+
+  // The keep-alive thread's NOOP: skipped when the lock is taken by anybody; its
+  // response goes to KeepAliveResponse, so Response stays as the panel left it.
+  int KeepAliveNoop();
+
+  // Message fetches. Each gives Data (DataLength bytes and a terminating zero) or null.
+  // The whole message: header and text; Partial and PartialSize tell whether and how
+  // much of the text came when the transfer was cut off.
+  const char* FetchMessage(int number, int expected_size, const char* progress_title);
+  // The header and the first `bytes` bytes of the text.
+  const char* FetchPreview(int number, int bytes, const char* progress_title);
+  // `length` bytes of the text from `offset` on, to resume a download.
+  const char* FetchRange(int number, long offset, long length, const char* progress_title);
+
+  // Reading a response (the reader's half of the session).
+  // Reads one whole response into Response: untagged (the greeting) up to its first
+  // CRLF, tagged up to the tagged line of Tag. Results 0, 100, 101, 1 (message 22),
+  // 2 (message 16); a cut-off read keeps what arrived.
+  int ReadResponse(bool tagged, int progress_total, int progress_start,
+                   const char* progress_title);
+  // The same for the keep-alive NOOP, into KeepAliveResponse.
+  int ReadKeepAliveResponse();
+
+  // Response, or the empty text when there is none.
+  const char* GetResponse() const;
+  // Line i (from 0) of Response into Line, LineStart and LineLength: 1, or 0 (Line
+  // empty) when there is no such line.
+  int GetLine(int index);
+  // Token j (from 0) of Line into Token: 1, or 0 when Line has no such token.
+  int GetToken(int index);
+  // Removes the double quotes and apostrophes around Token.
+  void Unquote();
+  // ErrorText with every CR and LF made a space.
+  const char* LastError();
+
+  // Read by the panel (which also writes Exists and Line).
+  int Connected;    // 1 once the greeting was read; never cleared
+  int Exists;       // messages of the selected mailbox, as last learned
+  int Partial;      // the last message fetch delivered less than the whole text
+  char Tag[kImapTagSize];  // tag of the last command, "CVL" and TagCounter
+  CVSocket Socket;
+  char Line[kImapTextSize];   // the current response line, without leading blanks
+  char Token[kImapTextSize];  // the current token of Line
+  int LineStart;    // offset in Response of the current line (before its blanks)
+  int LineLength;   // bytes from LineStart to the first byte after the line's CRLF
+  int PartialSize;  // text bytes delivered by the last fetch of a text
+  std::thread KeepAliveThread;
+  std::atomic<int> StopKeepAlive;
+  int KeepAliveSeconds;
+  int TagCounter;   // tagged commands sent, the keep-alive NOOPs included
+  int LogEnabled;
+  std::vector<char> Response;  // the last command's whole response, zero-terminated
+  int ResponseCapacity;        // grows in steps of 1024 bytes, never shrinks
+  std::vector<char> KeepAliveResponse;
+  int KeepAliveCapacity;
+  int KeepAliveUsed;
+  int ResponseUsed;
+  std::vector<char> Data;  // the last fetch's result, DataLength bytes and a zero
+  int DataLength;
+  char ErrorText[kImapErrorSize];
+  SessionLog LogFile;
+  platform::NamedLock Semaphore;
+
+ private:
+  // A response buffer with its counters: Response or KeepAliveResponse.
+  struct Buffer {
+    std::vector<char>& bytes;
+    int& capacity;
+    int& used;
+  };
+  int Read(Buffer buffer, bool tagged, int progress_total, int progress_start,
+           const char* progress_title);
+  // Makes room for one more receive; false when the memory could not be had.
+  bool Grow(Buffer buffer);
+
+  // Takes the next tag and sends "tag text\r\n": 0, or 1 (message 22).
+  int SendCommand(const char* text);
+  // The whole exchange of one command under the lock. On NO or BAD, ErrorText becomes
+  // the command word and message 151 (no word: message 152).
+  int RunCommand(const char* text, const char* word, int progress_total = 0,
+                 int progress_start = 0, const char* progress_title = nullptr);
+  // A command whose text could not be made: message 264, kImapBad.
+  int Refuse();
+  void NextTag();
+  void SetError(const char* text, const char* appended = nullptr);
+  // Exists from the first "* n EXISTS" line of Response; false when there is none.
+  bool FindExists();
+
+  void FreeData();
+  // Appends bytes to Data (keeping the terminating zero); false (message 16) when the
+  // result would not fit or the memory could not be had.
+  bool AppendData(const char* bytes, int64_t count);
+
+  void LogCommand(const char* line);
+  void LogResponse(const char* bytes, int length);
+  void KeepAliveLoop();
+
+  std::mutex error_mutex_;  // ErrorText: the keep-alive thread writes it on failure
+  std::mutex stop_mutex_;
+  std::condition_variable stop_signal_;
+};
+
+}  // namespace corvane
