@@ -14,8 +14,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
-#include <vector>
 
+#include "platform/byte_buffer.h"
 #include "platform/named_lock.h"
 #include "plugin/net/cv_socket.h"
 #include "plugin/net/imap_response_lines.h"
@@ -29,7 +29,9 @@ inline constexpr int kImapCommandLineSize = 1024;  // tag, space, text and CRLF
 // Room for the text after the tag: whatever the tag, the whole line fits.
 inline constexpr int kImapCommandTextSize = kImapCommandLineSize - kImapTagSize - 3;
 inline constexpr int kImapErrorSize = 1024;
-inline constexpr int kImapReceivePiece = 1024;  // bytes asked of each receive
+// Bytes asked of each receive: large enough that a message of many megabytes streams
+// in without a system call per kilobyte.
+inline constexpr int kImapReceivePiece = 65536;
 
 class IMAP {
  public:
@@ -115,13 +117,13 @@ class IMAP {
   int KeepAliveSeconds;
   int TagCounter;   // tagged commands sent, the keep-alive NOOPs included
   int LogEnabled;
-  std::vector<char> Response;  // the last command's whole response, zero-terminated
+  platform::ByteBuffer Response;  // the last command's whole response, zero-terminated
   int ResponseCapacity;        // grows in steps of 1024 bytes, never shrinks
-  std::vector<char> KeepAliveResponse;
+  platform::ByteBuffer KeepAliveResponse;
   int KeepAliveCapacity;
   int KeepAliveUsed;
   int ResponseUsed;
-  std::vector<char> Data;  // the last fetch's result, DataLength bytes and a zero
+  platform::ByteBuffer Data;  // the last fetch's result, DataLength bytes and a zero
   int DataLength;
   char ErrorText[kImapErrorSize];
   SessionLog LogFile;
@@ -130,7 +132,7 @@ class IMAP {
  private:
   // A response buffer with its counters: Response or KeepAliveResponse.
   struct Buffer {
-    std::vector<char>& bytes;
+    platform::ByteBuffer& bytes;
     int& capacity;
     int& used;
   };

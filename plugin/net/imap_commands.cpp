@@ -41,8 +41,8 @@ class CommandText {
 // The lines of a response one after the other, each as text without leading blanks.
 class LineWalk {
  public:
-  LineWalk(const std::vector<char>& response, int used)
-      : response_(response.empty() ? nullptr : response.data()), used_(used), next_(0) {}
+  LineWalk(const platform::ByteBuffer& response, int used)
+      : response_(response.data()), used_(used), next_(0) {}
   bool Next() {
     ResponseLine line;
     if (!LineAt(response_, used_, next_, &line)) return false;

@@ -2,7 +2,6 @@
 // server announces as a literal's size is taken only as far as the bytes really came.
 #include <climits>
 #include <cstring>
-#include <new>
 
 #include "plugin/net/imap.h"
 #include "plugin/net/imap_fetch_literal.h"
@@ -12,7 +11,7 @@
 namespace corvane {
 
 void IMAP::FreeData() {
-  std::vector<char>().swap(Data);
+  Data.Release();
   DataLength = 0;
 }
 
@@ -21,9 +20,7 @@ bool IMAP::AppendData(const char* bytes, int64_t count) {
     SetError(Msg(16));
     return false;
   }
-  try {
-    Data.resize(static_cast<size_t>(DataLength + count) + 1);
-  } catch (const std::bad_alloc&) {
+  if (!Data.Resize(static_cast<size_t>(DataLength + count) + 1)) {
     SetError(Msg(16));
     return false;
   }

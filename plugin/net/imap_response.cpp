@@ -13,32 +13,26 @@
 namespace corvane {
 
 bool IMAP::Grow(Buffer buffer) {
-  // Room for a whole piece and the zero that always follows the data.
-  while (buffer.capacity - buffer.used <= kImapReceivePiece) {
-    if (buffer.capacity > INT_MAX - 1024) return false;
-    try {
-      buffer.bytes.resize(static_cast<size_t>(buffer.capacity) + 1024);  // zero-filled
-    } catch (const std::bad_alloc&) {
-      return false;
-    } catch (const std::length_error&) {
-      return false;
-    }
-    buffer.capacity += 1024;
-  }
+  // Room for a whole piece and the zero that always follows the data, in steps of 1024.
+  if (buffer.used > INT_MAX - kImapReceivePiece - 1024) return false;
+  const int needed = buffer.used + kImapReceivePiece + 1;
+  if (buffer.capacity >= needed) return true;
+  const int capacity = (needed + 1023) / 1024 * 1024;
+  if (!buffer.bytes.Resize(static_cast<size_t>(capacity))) return false;  // zero-filled
+  buffer.capacity = capacity;
   return true;
 }
 
 int IMAP::Read(Buffer buffer, bool tagged, int progress_total, int progress_start,
                const char* progress_title) {
   if (buffer.capacity == 0 || buffer.bytes.empty()) {
-    buffer.capacity = 1024;
-    try {
-      buffer.bytes.assign(static_cast<size_t>(buffer.capacity), '\0');
-    } catch (const std::bad_alloc&) {
-      buffer.capacity = 0;
+    buffer.capacity = 0;
+    if (!buffer.bytes.Resize(1024)) {
       SetError(Msg(16));
       return kImapNoMemory;
     }
+    buffer.capacity = 1024;
+    buffer.used = 0;
   }
   // Everything after the data is zero already; clearing the data clears it all.
   memset(buffer.bytes.data(), 0, static_cast<size_t>(buffer.used));
