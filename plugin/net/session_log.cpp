@@ -35,4 +35,14 @@ void SessionLog::Write(const char* bytes, size_t length) {
   platform::AppendPieces(fd_, pieces, 3);
 }
 
+void SessionLog::WriteUntimed(const char* text) {
+  const platform::Piece piece = {text, text != nullptr ? std::strlen(text) : 0};
+  WriteUntimed(&piece, 1);
+}
+
+void SessionLog::WriteUntimed(const platform::Piece* pieces, int count) {
+  std::lock_guard<std::mutex> guard(mutex_);
+  if (fd_ >= 0) platform::AppendPieces(fd_, pieces, count);
+}
+
 }  // namespace corvane

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <mutex>
 
+#include "platform/exclusive_file.h"
+
 namespace corvane {
 
 // When an entry gets "\r\n" after its text.
@@ -27,6 +29,10 @@ class SessionLog {
   // One entry, in one write: "HH:MM:SS " (local time), the text, and CRLF by the rule.
   void Write(const char* text);
   void Write(const char* bytes, size_t length);
+  // An entry written exactly as given, without time stamp or added line end, in one
+  // write (for sessions whose entries carry their own form).
+  void WriteUntimed(const char* text);
+  void WriteUntimed(const platform::Piece* pieces, int count);
   void Close();
 
  private:
