@@ -170,6 +170,25 @@ int RegEnumKey(RegKey key, uint32_t index, char* name, uint32_t* size) {
   return kRegOk;
 }
 
+int RegEnumValue(RegKey key, uint32_t index, char* name, uint32_t* size) {
+  if (name == nullptr || size == nullptr) return kRegInvalid;
+  Transaction transaction(Transaction::kRead);
+  if (!transaction.ok()) return kRegFailed;
+  sqlite3* db = transaction.db();
+  if (int checked = CheckKey(db, key); checked != kRegOk) return checked;
+  Statement query(db, "SELECT name FROM key_values WHERE key = ? ORDER BY name LIMIT 1 OFFSET ?");
+  query.Bind(1, key).Bind(2, static_cast<int64_t>(index));
+  int step = query.Step();
+  if (step == SQLITE_DONE) return kRegNoMoreItems;
+  if (step != SQLITE_ROW) return kRegFailed;
+  const std::string found = query.Text(0);
+  const uint32_t capacity = *size;
+  *size = static_cast<uint32_t>(found.size());
+  if (found.size() + 1 > capacity) return kRegMoreData;
+  std::memcpy(name, found.c_str(), found.size() + 1);
+  return kRegOk;
+}
+
 int RegQueryInfoKey(RegKey key, uint32_t* subkeys, uint32_t* values) {
   Transaction transaction(Transaction::kRead);
   if (!transaction.ok()) return kRegFailed;

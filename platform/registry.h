@@ -56,6 +56,9 @@ int RegDeleteValue(RegKey key, const char* name);
 // bytes (NUL included) on entry and the name's length without NUL on return; a name
 // that does not fit gives kRegMoreData.
 int RegEnumKey(RegKey key, uint32_t index, char* name, uint32_t* size);
+// The index-th value name in case-insensitive order, with the same size rules as
+// RegEnumKey; kRegNoMoreItems past the last value.
+int RegEnumValue(RegKey key, uint32_t index, char* name, uint32_t* size);
 // Counts of subkeys and values; either pointer may be null.
 int RegQueryInfoKey(RegKey key, uint32_t* subkeys, uint32_t* values);
 

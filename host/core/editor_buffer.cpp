@@ -94,8 +94,8 @@ int EditorBuffer::Control(int command, void* param) {
       if (info == nullptr) return FALSE;
       *info = EditorInfo{};
       info->FileName = file_name_.c_str();
-      info->WindowSizeX = 80;
-      info->WindowSizeY = 25;
+      info->WindowSizeX = window_columns_;
+      info->WindowSizeY = window_rows_;
       info->TotalLines = static_cast<int>(lines_.size());
       info->CurLine = cursor_line_;
       info->CurPos = cursor_pos_;

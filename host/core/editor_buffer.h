@@ -26,6 +26,18 @@ class EditorBuffer {
   int cursor_line() const { return cursor_line_; }
   int cursor_pos() const { return cursor_pos_; }
 
+  // For an editor that shows the text: it edits the lines in place, keeps the cursor
+  // where the user put it and says how big its window is.
+  std::vector<Line>& mutable_lines() { return lines_; }
+  void SetCursor(int line, int pos) {
+    cursor_line_ = line;
+    cursor_pos_ = pos;
+  }
+  void SetWindowSize(int columns, int rows) {
+    window_columns_ = columns;
+    window_rows_ = rows;
+  }
+
   // Serves an ECTL_* request; TRUE or FALSE as the interface defines.
   int Control(int command, void* param);
 
@@ -35,6 +47,7 @@ class EditorBuffer {
   std::vector<Line> lines_;
   int cursor_line_ = 0;
   int cursor_pos_ = 0;
+  int window_columns_ = 80, window_rows_ = 25;
   std::string file_name_;
 };
 

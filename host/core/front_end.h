@@ -54,6 +54,11 @@ class FrontEnd {
   virtual int Editor(const std::string& path, const std::string& title, int line, int column) = 0;
   // A fatal error of a plugin, shown as a modal box.
   virtual void FatalError(const std::string& title, const std::string& text) = 0;
+  // An entry point of the plugin starts or has returned. `panel` is the handle of the
+  // plugin panel the call is about, or INVALID_HANDLE_VALUE when it concerns no open
+  // panel (OpenPlugin, ClosePlugin, Configure, the editor menu). Calls may nest.
+  virtual void PluginCallStarted(HANDLE panel) { (void)panel; }
+  virtual void PluginCallEnded() {}
 };
 
 }  // namespace host

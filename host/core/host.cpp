@@ -52,14 +52,18 @@ void Host::Start() {
 }
 
 void Host::OpenFromEditor() {
+  ui_.PluginCallStarted(INVALID_HANDLE_VALUE);
   HANDLE handle = entries_.OpenPlugin(OPEN_EDITOR, 0);
   // The editor path never leaves a panel open; a plugin that gave one anyway is closed.
   if (handle != INVALID_HANDLE_VALUE && handle != nullptr) entries_.ClosePlugin(handle);
+  ui_.PluginCallEnded();
   ShowPendingFatalErrors();
 }
 
 int Host::Configure(int item) {
+  ui_.PluginCallStarted(INVALID_HANDLE_VALUE);
   int result = entries_.Configure(item);
+  ui_.PluginCallEnded();
   ShowPendingFatalErrors();
   return result;
 }

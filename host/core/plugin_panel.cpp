@@ -12,14 +12,21 @@ namespace {
 std::string Text(const char* text) { return text == nullptr ? std::string() : std::string(text); }
 
 // Runs an entry point with the depth counted, so that Control requests made inside it
-// wait until it has returned.
+// wait until it has returned, and tells the front end that a plugin call is running.
 class CallScope {
  public:
-  explicit CallScope(int* depth) : depth_(depth) { ++*depth_; }
-  ~CallScope() { --*depth_; }
+  CallScope(int* depth, FrontEnd& ui, HANDLE panel) : depth_(depth), ui_(ui) {
+    ++*depth_;
+    ui_.PluginCallStarted(panel);
+  }
+  ~CallScope() {
+    ui_.PluginCallEnded();
+    --*depth_;
+  }
 
  private:
   int* depth_;
+  FrontEnd& ui_;
 };
 
 }  // namespace
@@ -67,7 +74,7 @@ bool PluginPanel::Open(int open_from, intptr_t item) {
   Close();
   HANDLE handle;
   {
-    CallScope scope(&depth_);
+    CallScope scope(&depth_, host_.ui(), INVALID_HANDLE_VALUE);
     handle = host_.plugin().OpenPlugin(open_from, item);
   }
   host_.ShowPendingFatalErrors();
@@ -88,7 +95,11 @@ void PluginPanel::Close() {
   handle_ = nullptr;
   items_.clear();
   pending_update_ = pending_close_ = false;
-  host_.plugin().ClosePlugin(handle);
+  {
+    // The panel object is going: a break must not reach it any more.
+    CallScope scope(&depth_, host_.ui(), INVALID_HANDLE_VALUE);
+    host_.plugin().ClosePlugin(handle);
+  }
   host_.ShowPendingFatalErrors();
 }
 
@@ -140,7 +151,7 @@ bool PluginPanel::Read(int op_mode) {
   int count = 0;
   int result;
   {
-    CallScope scope(&depth_);
+    CallScope scope(&depth_, host_.ui(), handle_);
     result = host_.plugin().GetFindData(handle_, &items, &count, op_mode);
   }
   last_find_data_result_ = result;
@@ -182,7 +193,7 @@ int PluginPanel::SetDirectory(const std::string& dir, int op_mode) {
   if (handle_ == nullptr) return FALSE;
   int result;
   {
-    CallScope scope(&depth_);
+    CallScope scope(&depth_, host_.ui(), handle_);
     result = host_.plugin().SetDirectory(handle_, dir.c_str(), op_mode);
   }
   if (result && handle_ != nullptr && !pending_close_) {
@@ -212,7 +223,7 @@ int PluginPanel::DeleteFiles(int op_mode) {
   if (handle_ == nullptr || chosen.empty()) return FALSE;
   int result;
   {
-    CallScope scope(&depth_);
+    CallScope scope(&depth_, host_.ui(), handle_);
     result = host_.plugin().DeleteFiles(handle_, chosen.data(), static_cast<int>(chosen.size()), op_mode);
   }
   if (result) pending_update_ = true;
@@ -227,7 +238,7 @@ int PluginPanel::GetFiles(bool move, std::string* dest, int op_mode) {
   std::strncpy(buffer.data(), dest->c_str(), buffer.size() - 1);
   int result;
   {
-    CallScope scope(&depth_);
+    CallScope scope(&depth_, host_.ui(), handle_);
     result = host_.plugin().GetFiles(handle_, chosen.data(), static_cast<int>(chosen.size()), move ? 1 : 0,
                                      buffer.data(), op_mode);
   }
@@ -242,7 +253,7 @@ int PluginPanel::PutFiles(std::vector<PluginPanelItem>& items, bool move, int op
   if (handle_ == nullptr) return 0;
   int result;
   {
-    CallScope scope(&depth_);
+    CallScope scope(&depth_, host_.ui(), handle_);
     result = host_.plugin().PutFiles(handle_, items.data(), static_cast<int>(items.size()), move ? 1 : 0, op_mode);
   }
   AfterCall();
@@ -253,7 +264,7 @@ int PluginPanel::ProcessKey(int key, unsigned control_state) {
   if (handle_ == nullptr) return FALSE;
   int result;
   {
-    CallScope scope(&depth_);
+    CallScope scope(&depth_, host_.ui(), handle_);
     result = host_.plugin().ProcessKey(handle_, key, control_state);
   }
   AfterCall();

@@ -127,6 +127,22 @@ TEST_F(RegistryTest, SubkeysComeInCaseInsensitiveOrder) {
   EXPECT_EQ(Subkeys(key), (std::vector<std::string>{"_under", "Alpha", "ALPHA2", "beta", "gamma"}));
 }
 
+TEST_F(RegistryTest, ValueNamesComeInCaseInsensitiveOrder) {
+  RegKey key = Create("Common");
+  const uint32_t one = 1;
+  for (const char* name : {"Timeout", "columns", "Extension"}) RegSetValue(key, name, kRegDword, &one, 4);
+  std::vector<std::string> names;
+  char name[16];
+  uint32_t size = sizeof name;
+  for (uint32_t i = 0; RegEnumValue(key, i, name, &size) == kRegOk; ++i, size = sizeof name) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"columns", "Extension", "Timeout"}));
+  size = 4;  // "columns" needs 8 bytes with its NUL
+  EXPECT_EQ(RegEnumValue(key, 0, name, &size), kRegMoreData);
+  EXPECT_EQ(size, 7u);
+  size = sizeof name;
+  EXPECT_EQ(RegEnumValue(key, 3, name, &size), kRegNoMoreItems);
+}
+
 TEST_F(RegistryTest, AnEnumeratedNameMustFitWithItsNul) {
   RegKey key = Create("Mailboxes");
   Create("Mailboxes\\abcde");
