@@ -204,9 +204,10 @@ int PluginPanel::SetDirectory(const std::string& dir, int op_mode) {
   return result;
 }
 
-std::vector<PluginPanelItem> PluginPanel::Chosen() const {
+std::vector<PluginPanelItem> PluginPanel::Chosen(bool current_only) const {
   std::vector<PluginPanelItem> chosen;
   for (const OwnedItem& owned : items_) {
+    if (current_only) break;
     if ((owned.item.Flags & PPIF_SELECTED) && std::strcmp(owned.item.FindData.cFileName, "..") != 0) {
       chosen.push_back(owned.item);
     }
@@ -231,8 +232,8 @@ int PluginPanel::DeleteFiles(int op_mode) {
   return result;
 }
 
-int PluginPanel::GetFiles(bool move, std::string* dest, int op_mode) {
-  std::vector<PluginPanelItem> chosen = Chosen();
+int PluginPanel::GetFiles(bool move, std::string* dest, int op_mode, bool current_only) {
+  std::vector<PluginPanelItem> chosen = Chosen(current_only);
   if (handle_ == nullptr || chosen.empty()) return 0;
   std::vector<char> buffer(CORVANE_DEST_PATH_SIZE, '\0');
   std::strncpy(buffer.data(), dest->c_str(), buffer.size() - 1);

@@ -58,9 +58,10 @@ class PluginPanel {
   bool Read(int op_mode = 0);  // GetFindData and FreeFindData; keeps the selection by name
   int SetDirectory(const std::string& dir, int op_mode = 0);  // reads the panel again on TRUE
   int DeleteFiles(int op_mode = 0);  // the selected items, or the current one
-  // GetFiles with the selected items (or the current one); dest is the destination
-  // given, and receives what the plugin wrote back into its buffer.
-  int GetFiles(bool move, std::string* dest, int op_mode = 0);
+  // GetFiles with the selected items (or the current one, and only it when
+  // current_only, as viewing a file asks); dest is the destination given, and receives
+  // what the plugin wrote back into its buffer.
+  int GetFiles(bool move, std::string* dest, int op_mode = 0, bool current_only = false);
   // PutFiles with the given items; their Flags show what the plugin left selected.
   int PutFiles(std::vector<PluginPanelItem>& items, bool move = false, int op_mode = 0);
   int ProcessKey(int key, unsigned control_state);
@@ -103,7 +104,7 @@ class PluginPanel {
   };
   static OwnedItem Copy(const PluginPanelItem& source);
   static OwnedItem Dots();
-  std::vector<PluginPanelItem> Chosen() const;  // selected items, or the current one
+  std::vector<PluginPanelItem> Chosen(bool current_only = false) const;  // selected items, or the current one
   void AfterCall();
 
   Host& host_;

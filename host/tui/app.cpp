@@ -1,0 +1,312 @@
+#include "host/tui/app.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "host/core/host.h"
+#include "host/tui/glyphs.h"
+#include "host/tui/key_bar.h"
+#include "host/tui/plugin_view.h"
+#include "host/tui/screen.h"
+#include "host/tui/tui_front_end.h"
+
+namespace host {
+
+namespace {
+
+const KeyLabels& HostLabels(int group) {
+  static const KeyLabels labels[kKeyBarGroups] = {
+      {"Help", "", "View", "Edit", "Copy", "RenMov", "MkFold", "Delete", "Config", "Quit", "Plugin", ""},
+      {"", "", "", "", "", "", "", "", "", "", "", ""},
+      {"Left", "Right", "", "", "", "", "", "", "", "", "", ""},
+      {"", "", "", "", "", "", "", "", "", "", "", ""},
+      {"", "", "", "", "", "", "", "", "", "", "", ""},
+      {"", "", "", "", "", "", "", "", "Config", "", "", ""},
+      {"", "", "", "", "", "", "", "", "", "", "", ""},
+  };
+  return labels[group];
+}
+
+std::string CurrentFolder() {
+  char buffer[4096];
+  if (getcwd(buffer, sizeof buffer) != nullptr) return buffer;
+  const char* home = getenv("HOME");
+  return home ? home : "/";
+}
+
+}  // namespace
+
+App::App(Host& host, TuiFrontEnd& ui, AppOptions options) : host_(host), ui_(ui) {
+  std::string here = CurrentFolder();
+  std::string folders[2] = {options.left_folder.empty() ? here : options.left_folder,
+                            options.right_folder.empty() ? here : options.right_folder};
+  for (int side = 0; side < 2; ++side) {
+    std::string error;
+    if (!sides_[side].local.Load(folders[side], &error)) {
+      sides_[side].local.Load(here, &error);
+    }
+  }
+  if (options.open_plugin && OpenPluginOn(1, OPEN_PLUGINSMENU, 0)) active_ = 1;
+}
+
+void App::Run() {
+  for (;;) {
+    Draw();
+    Key key = ui_.screen().ReadKey();
+    if (key.kind != Key::kPress) continue;
+    if (!HandleKey(key)) break;
+  }
+  ClosePluginPanel();
+}
+
+void App::Draw() {
+  Screen& screen = ui_.screen();
+  Canvas& canvas = screen.canvas();
+  int w = canvas.width(), h = canvas.height();
+  canvas.Fill(0, 0, w, h, Color::kDefault);
+  if (plugin_side_ >= 0) host_.panel().RefreshDescription();
+  // The working folder follows the active file panel, as the plugin expects of
+  // relative names.
+  if (plugin_side_ != active_) [[maybe_unused]] int ignored = chdir(sides_[active_].local.folder().c_str());
+  int panel_height = std::max(6, h - 1);
+  const PanelModeInfo* mode = plugin_side_ >= 0 ? CurrentMode(host_.panel()) : nullptr;
+  if (mode != nullptr && mode->full_screen) {
+    DrawSide(plugin_side_, 0, w, panel_height);
+  } else {
+    int left = w / 2;
+    DrawSide(0, 0, left, panel_height);
+    DrawSide(1, left, w - left, panel_height);
+  }
+  DrawKeyBar();
+  screen.SetCursor(0, 0, false);
+  screen.Show();
+}
+
+void App::DrawSide(int side, int x, int width, int height) {
+  PanelView& view = views_[side];
+  if (plugin_side_ == side) {
+    RebuildOrder();
+    FillPluginView(host_.panel(), sides_[side].order, &view);
+    view.top = sides_[side].top;
+  } else {
+    FillLocalView(side, &view);
+  }
+  view.active = side == active_;
+  DrawPanel(ui_.screen().canvas(), x, 0, width, height, view);
+  if (plugin_side_ == side) sides_[side].top = view.top;
+  else sides_[side].local.top = view.top;
+}
+
+void App::FillLocalView(int side, PanelView* view) {
+  const LocalPanel& panel = sides_[side].local;
+  view->title = DecodeUtf8(panel.folder());
+  view->column_types = "N,S,D,T";
+  view->column_widths = "0,8,8,5";
+  view->column_titles.clear();
+  view->highlight_folders = true;
+  view->rows.clear();
+  uint64_t selected_bytes = 0;
+  int selected = 0;
+  for (const LocalEntry& e : panel.entries()) {
+    PanelRow row;
+    row.name = DecodeUtf8(e.name);
+    row.folder = e.folder;
+    row.selected = e.selected;
+    row.size = e.size;
+    row.mtime = e.name == ".." ? -1 : e.mtime;
+    if (e.selected) {
+      ++selected;
+      selected_bytes += e.folder ? 0 : e.size;
+    }
+    view->rows.push_back(std::move(row));
+  }
+  view->current = panel.current();
+  view->top = panel.top;
+  view->status.clear();
+  if (const LocalEntry* e = panel.CurrentEntry()) {
+    std::string details = e->name == ".." ? "Up" : e->folder ? "<Folder>" : std::to_string(e->size);
+    if (e->name != "..") details += "  " + FormatDate(e->mtime) + " " + FormatTime(e->mtime);
+    view->status = DecodeUtf8(e->name) + U"  " + DecodeUtf8(details);
+  }
+  view->summary.clear();
+  if (selected > 0) {
+    view->summary = DecodeUtf8(std::to_string(selected_bytes) + " bytes in " + std::to_string(selected) +
+                               (selected == 1 ? " selected item" : " selected items"));
+  }
+}
+
+void App::DrawKeyBar() {
+  Canvas& canvas = ui_.screen().canvas();
+  KeyLabels labels = HostLabels(key_bar_group_);
+  if (plugin_side_ == active_ && plugin_side_ >= 0) {
+    labels = MergeKeyLabels(labels, host_.panel().description().key_bar[key_bar_group_]);
+  }
+  host::DrawKeyBar(canvas, canvas.height() - 1, key_bar_group_, labels);
+}
+
+bool App::HandleKey(const Key& key) {
+  bool quit = false;
+  if (HandleGlobalKey(key, &quit)) return !quit;
+  if (plugin_side_ == active_) {
+    // The plugin sees every other key first.
+    if (key.code != 0 && key.kind == Key::kPress) {
+      int handled = host_.panel().ProcessKey(key.code, key.mods);
+      AfterPluginCall();
+      if (handled) return true;
+    }
+    if (plugin_side_ == active_) {
+      HandlePluginKey(key);
+      return true;
+    }
+  }
+  HandleLocalKey(key);
+  return true;
+}
+
+bool App::HandleGlobalKey(const Key& key, bool* quit) {
+  if (key.Is(VK_F10)) {
+    if (ui_.Ask("Quit", {"Do you want to quit Corvane?"}, {"Yes", "No"}) == 0) *quit = true;
+    return true;
+  }
+  if (key.Is(VK_TAB)) {
+    active_ = 1 - active_;
+    const PanelModeInfo* mode = plugin_side_ >= 0 ? CurrentMode(host_.panel()) : nullptr;
+    if (mode != nullptr && mode->full_screen) active_ = plugin_side_;  // the other panel is hidden
+    return true;
+  }
+  if (key.Is(VK_F1, PKF_ALT)) {
+    DisksMenu(0);
+    return true;
+  }
+  if (key.Is(VK_F2, PKF_ALT)) {
+    DisksMenu(1);
+    return true;
+  }
+  if (key.Is(VK_F11)) {
+    PluginsMenu();
+    return true;
+  }
+  if (key.Is(VK_F9) || key.Is(VK_F9, PKF_ALT | PKF_SHIFT)) {
+    ConfigurationMenu();
+    return true;
+  }
+  if (key.Is('B', PKF_CONTROL)) {
+    key_bar_group_ = (key_bar_group_ + 1) % kKeyBarGroups;
+    return true;
+  }
+  return false;
+}
+
+void App::MoveCursor(int delta, bool select) {
+  if (plugin_side_ == active_) {
+    PluginPanel& panel = host_.panel();
+    RebuildOrder();
+    std::vector<int>& display = order();
+    if (display.empty()) return;
+    int position = static_cast<int>(std::find(display.begin(), display.end(), panel.current()) - display.begin());
+    if (position >= static_cast<int>(display.size())) position = 0;
+    int target = std::clamp(position + delta, 0, static_cast<int>(display.size()) - 1);
+    if (select) {
+      int from = std::min(position, target), to = std::max(position, target);
+      bool state = !panel.selected(display[position]);
+      for (int i = from; i <= to; ++i) {
+        if (i == target && i != position) continue;
+        if (std::string_view(panel.item(display[i]).FindData.cFileName) != "..") panel.Select(display[i], state);
+      }
+    }
+    panel.SetCurrent(display[target]);
+    return;
+  }
+  LocalPanel& panel = sides_[active_].local;
+  int position = panel.current();
+  int target = std::clamp(position + delta, 0, std::max(0, panel.count() - 1));
+  if (select && panel.count() > 0) {
+    int from = std::min(position, target), to = std::max(position, target);
+    bool state = !panel.entries()[position].selected;
+    for (int i = from; i <= to; ++i) {
+      if (i == target && i != position) continue;
+      panel.Select(i, state);
+    }
+  }
+  panel.SetCurrent(target);
+}
+
+void App::HandleLocalKey(const Key& key) {
+  int page = PanelListRows(ui_.screen().height() - 1);
+  if (key.Is(VK_UP)) MoveCursor(-1, false);
+  else if (key.Is(VK_DOWN)) MoveCursor(1, false);
+  else if (key.Is(VK_PRIOR) || key.Is(VK_LEFT)) MoveCursor(-page, false);
+  else if (key.Is(VK_NEXT) || key.Is(VK_RIGHT)) MoveCursor(page, false);
+  else if (key.Is(VK_HOME)) MoveCursor(-(1 << 30), false);
+  else if (key.Is(VK_END)) MoveCursor(1 << 30, false);
+  else if (key.Is(VK_UP, PKF_SHIFT)) MoveCursor(-1, true);
+  else if (key.Is(VK_DOWN, PKF_SHIFT)) MoveCursor(1, true);
+  else if (key.Is(VK_INSERT)) {
+    sides_[active_].local.Toggle(sides_[active_].local.current());
+    MoveCursor(1, false);
+  } else if (key.Is(VK_RETURN)) EnterLocal();
+  else if (key.Is(VK_PRIOR, PKF_CONTROL) || key.Is(VK_BACK)) {
+    std::string child;
+    std::string parent = sides_[active_].local.Parent(&child);
+    if (!child.empty()) ChangeFolder(active_, parent, child);
+  } else if (key.Is('R', PKF_CONTROL)) ReloadLocal(active_);
+  else if (key.Is(VK_F3)) ViewOrEditLocal(false);
+  else if (key.Is(VK_F4)) ViewOrEditLocal(true);
+  else if (key.Is(VK_F5)) {
+    if (plugin_side_ == 1 - active_) PutToPlugin(false);
+    else CopyLocal(false);
+  } else if (key.Is(VK_F6)) {
+    if (plugin_side_ == 1 - active_) PutToPlugin(true);
+    else CopyLocal(true);
+  } else if (key.Is(VK_F7)) MakeFolder();
+  else if (key.Is(VK_F8) || key.Is(VK_DELETE)) DeleteLocal();
+  else if (key.Is(VK_F1)) Help();
+  else if (key.text == U'+' && key.mods == 0) SelectByMask(true);
+  else if (key.text == U'-' && key.mods == 0) SelectByMask(false);
+  else if (key.text == U'*' && key.mods == 0) sides_[active_].local.InvertSelection();
+}
+
+void App::HandlePluginKey(const Key& key) {
+  PluginPanel& panel = host_.panel();
+  int page = PanelListRows(ui_.screen().height() - 1);
+  if (key.Is(VK_UP)) MoveCursor(-1, false);
+  else if (key.Is(VK_DOWN)) MoveCursor(1, false);
+  else if (key.Is(VK_PRIOR) || key.Is(VK_LEFT)) MoveCursor(-page, false);
+  else if (key.Is(VK_NEXT) || key.Is(VK_RIGHT)) MoveCursor(page, false);
+  else if (key.Is(VK_HOME)) MoveCursor(-(1 << 30), false);
+  else if (key.Is(VK_END)) MoveCursor(1 << 30, false);
+  else if (key.Is(VK_UP, PKF_SHIFT)) MoveCursor(-1, true);
+  else if (key.Is(VK_DOWN, PKF_SHIFT)) MoveCursor(1, true);
+  else if (key.Is(VK_INSERT)) {
+    if (panel.item_count() > 0 && std::string_view(panel.item(panel.current()).FindData.cFileName) != "..") {
+      panel.Select(panel.current(), !panel.selected(panel.current()));
+    }
+    MoveCursor(1, false);
+  } else if (key.Is(VK_RETURN)) EnterPlugin();
+  else if (key.Is(VK_PRIOR, PKF_CONTROL) || key.Is(VK_BACK)) PluginParent();
+  else if (key.Is('R', PKF_CONTROL)) {
+    panel.Read();
+    AfterPluginCall();
+  } else if (key.Is(VK_F3)) ViewPluginFile();
+  else if (key.Is(VK_F5)) CopyFromPlugin(false);
+  else if (key.Is(VK_F6)) CopyFromPlugin(true);
+  else if (key.Is(VK_F8) || key.Is(VK_DELETE)) {
+    if (panel.item_count() > 0) {
+      panel.DeleteFiles(0);
+      AfterPluginCall();
+    }
+  } else if (key.Is(VK_F1)) Help();
+  else if (key.text == U'+' && key.mods == 0) SelectByMask(true);
+  else if (key.text == U'-' && key.mods == 0) SelectByMask(false);
+  else if (key.text == U'*' && key.mods == 0) {
+    for (int i = 0; i < panel.item_count(); ++i) {
+      bool folder = panel.item(i).FindData.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+      if (!folder) panel.Select(i, !panel.selected(i));
+    }
+  }
+}
+
+void App::Help() { ui_.ShowHelp(plugin_side_ == active_ ? "Contents" : ":FileManager"); }
+
+}  // namespace host

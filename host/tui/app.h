@@ -1,0 +1,91 @@
+// The two-panel file manager: the local file system on one side, the plugin's panel
+// on the other, the keys of a FAR user, and every command that reaches the plugin
+// (disks menu, plugins menu, configuration, copying to and from its panel).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/tui/key.h"
+#include "host/tui/local_panel.h"
+#include "host/tui/panel_view.h"
+
+namespace host {
+
+class Host;
+class TuiFrontEnd;
+
+struct AppOptions {
+  std::string left_folder, right_folder;
+  bool open_plugin = true;  // the plugin's panel on the right at start
+};
+
+class App {
+ public:
+  App(Host& host, TuiFrontEnd& ui, AppOptions options);
+  // Runs until the user quits.
+  void Run();
+
+  // For tests: draws the screen and handles one key.
+  void Draw();
+  bool HandleKey(const Key& key);  // false once the user has quit
+  int active() const { return active_; }
+  bool plugin_on(int side) const { return plugin_side_ == side; }
+  LocalPanel& local(int side) { return sides_[side].local; }
+
+ private:
+  struct Side {
+    LocalPanel local;
+    std::vector<int> order;  // plugin items in display order
+    int top = 0;
+  };
+
+  // Drawing.
+  void DrawSide(int side, int x, int width, int height);
+  void FillLocalView(int side, PanelView* view);
+  void DrawKeyBar();
+
+  // Keys.
+  bool HandleGlobalKey(const Key& key, bool* quit);
+  void HandleLocalKey(const Key& key);
+  void HandlePluginKey(const Key& key);
+  void MoveCursor(int delta, bool select);
+
+  // Local panel.
+  void ChangeFolder(int side, const std::string& folder, const std::string& cursor_name = "");
+  void EnterLocal();
+  void CopyLocal(bool move);
+  void DeleteLocal();
+  void MakeFolder();
+  void ViewOrEditLocal(bool edit);
+  void SelectByMask(bool select);
+  void ReloadLocal(int side);
+
+  // Plugin panel.
+  bool OpenPluginOn(int side, int open_from, intptr_t item);
+  void ClosePluginPanel();
+  void AfterPluginCall();
+  void EnterPlugin();
+  void PluginParent();
+  void CopyFromPlugin(bool move);
+  void PutToPlugin(bool move);
+  void ViewPluginFile();
+  void RebuildOrder();
+  std::vector<int>& order() { return sides_[plugin_side_].order; }
+
+  // Menus.
+  void DisksMenu(int side);
+  void PluginsMenu();
+  void ConfigurationMenu();
+  void Help();
+
+  Host& host_;
+  TuiFrontEnd& ui_;
+  Side sides_[2];
+  int active_ = 0;
+  int plugin_side_ = -1;
+  int key_bar_group_ = 0;
+  PanelView views_[2];
+};
+
+}  // namespace host

@@ -1,0 +1,136 @@
+#include "host/tui/plugin_view.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "host/tui/glyphs.h"
+#include "host/tui/local_panel.h"
+
+namespace host {
+
+namespace {
+
+constexpr int64_t kEpochDifference = 116444736000000000LL;  // 1601 to 1970 in 100 ns
+
+bool IsFolder(const PluginPanelItem& item) { return (item.FindData.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0; }
+
+uint64_t SizeOf(const PluginPanelItem& item) {
+  return (static_cast<uint64_t>(item.FindData.nFileSizeHigh) << 32) | item.FindData.nFileSizeLow;
+}
+
+std::string Extension(const char* name) {
+  const char* dot = std::strrchr(name, '.');
+  return dot == nullptr || dot == name ? std::string() : std::string(dot + 1);
+}
+
+}  // namespace
+
+int64_t UnixTime(const FILETIME& time) {
+  int64_t ticks = (static_cast<int64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  if (ticks == 0) return -1;
+  return (ticks - kEpochDifference) / 10000000;
+}
+
+FILETIME FileTimeOf(int64_t unix_seconds) {
+  int64_t ticks = unix_seconds * 10000000 + kEpochDifference;
+  return {static_cast<uint32_t>(ticks & 0xFFFFFFFF), static_cast<uint32_t>(ticks >> 32)};
+}
+
+const PanelModeInfo* CurrentMode(const PluginPanel& panel) {
+  const auto& modes = panel.description().modes;
+  int mode = panel.view_mode();
+  if (mode >= 0 && mode < static_cast<int>(modes.size()) && !modes[mode].column_types.empty()) return &modes[mode];
+  return nullptr;
+}
+
+std::vector<int> PluginDisplayOrder(const PluginPanel& panel, int sort_mode, int sort_order) {
+  std::vector<int> order(panel.item_count());
+  for (int i = 0; i < panel.item_count(); ++i) order[i] = i;
+  auto key_less = [&](int a, int b) {
+    const PluginPanelItem& x = panel.item(a);
+    const PluginPanelItem& y = panel.item(b);
+    switch (sort_mode) {
+      case SM_EXT: {
+        std::string ex = Extension(x.FindData.cFileName), ey = Extension(y.FindData.cFileName);
+        if (ex != ey) return NameLess(ex, ey);
+        break;
+      }
+      case SM_MTIME: {
+        int64_t tx = UnixTime(x.FindData.ftLastWriteTime), ty = UnixTime(y.FindData.ftLastWriteTime);
+        if (tx != ty) return tx < ty;
+        break;
+      }
+      case SM_SIZE:
+        if (SizeOf(x) != SizeOf(y)) return SizeOf(x) < SizeOf(y);
+        break;
+      default:
+        break;
+    }
+    return NameLess(x.FindData.cFileName, y.FindData.cFileName);
+  };
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    const PluginPanelItem& x = panel.item(a);
+    const PluginPanelItem& y = panel.item(b);
+    bool dots_x = std::strcmp(x.FindData.cFileName, "..") == 0, dots_y = std::strcmp(y.FindData.cFileName, "..") == 0;
+    if (dots_x != dots_y) return dots_x;
+    if (IsFolder(x) != IsFolder(y)) return IsFolder(x);
+    if (sort_mode == SM_UNSORTED) return false;
+    return sort_order ? key_less(b, a) : key_less(a, b);
+  });
+  return order;
+}
+
+void FillPluginView(const PluginPanel& panel, const std::vector<int>& order, PanelView* view) {
+  const PanelDescription& d = panel.description();
+  view->title = ConsoleGlyphs(d.title.empty() ? d.cur_dir : d.title);
+  const PanelModeInfo* mode = CurrentMode(panel);
+  if (mode != nullptr) {
+    view->column_types = mode->column_types;
+    view->column_widths = mode->column_widths;
+    view->column_titles = mode->column_titles;
+  } else {
+    view->column_types = "N,S,D,T";
+    view->column_widths = "0,10,8,5";
+    view->column_titles.clear();
+  }
+  view->highlight_folders = (d.flags & OPIF_USEHIGHLIGHTING) != 0;
+  view->rows.clear();
+  int current_row = 0;
+  int selected = 0;
+  uint64_t selected_bytes = 0;
+  for (size_t r = 0; r < order.size(); ++r) {
+    const PluginPanelItem& item = panel.item(order[r]);
+    PanelRow row;
+    row.name = ConsoleGlyphs(item.FindData.cFileName);
+    row.folder = IsFolder(item);
+    row.selected = (item.Flags & PPIF_SELECTED) != 0;
+    row.size = SizeOf(item);
+    row.mtime = UnixTime(item.FindData.ftLastWriteTime);
+    for (int c = 0; c < 10; ++c) row.custom.push_back(ConsoleGlyphs(panel.column(order[r], c)));
+    if (row.selected) {
+      ++selected;
+      selected_bytes += row.size;
+    }
+    if (order[r] == panel.current()) current_row = static_cast<int>(r);
+    view->rows.push_back(std::move(row));
+  }
+  view->current = current_row;
+  view->status.clear();
+  if (!view->rows.empty()) {
+    const PanelRow& row = view->rows[current_row];
+    std::u32string status = row.name;
+    if (mode != nullptr && mode->detailed_status && std::u32string_view(row.name) != U"..") {
+      std::string details = row.folder ? "<Folder>" : std::to_string(row.size);
+      if (row.mtime >= 0) details += " " + FormatDate(row.mtime) + " " + FormatTime(row.mtime);
+      status += U"  " + DecodeUtf8(details);
+    }
+    view->status = status;
+  }
+  view->summary.clear();
+  if (selected > 0) {
+    view->summary = DecodeUtf8(std::to_string(selected_bytes) + " bytes in " + std::to_string(selected) +
+                               (selected == 1 ? " selected item" : " selected items"));
+  }
+}
+
+}  // namespace host

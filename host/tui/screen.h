@@ -1,0 +1,57 @@
+// The screen as the user-interface thread sees it: the canvas now on show, the
+// terminal it is painted on and the keyboard. Boxes drawn while a plugin works
+// (progress, status) are painted at most kFrameMs apart, the latest state winning,
+// so that a plugin reporting progress tens of thousands of times a second is not
+// slowed down by the terminal.
+#pragma once
+
+#include <chrono>
+
+#include "host/tui/canvas.h"
+#include "host/tui/key.h"
+
+namespace host {
+
+class Terminal;
+class TerminalInput;
+
+class Screen {
+ public:
+  static constexpr int kFrameMs = 40;
+
+  // Either may be null (tests, benchmarks): then nothing is painted or read.
+  Screen(Terminal* terminal, TerminalInput* input);
+
+  Canvas& canvas() { return canvas_; }
+  int width() const { return canvas_.width(); }
+  int height() const { return canvas_.height(); }
+
+  // Paints the canvas now.
+  void Show();
+  // Paints the canvas unless it was painted less than kFrameMs ago; then the paint
+  // waits for the next Show, ShowSoon or ReadKey.
+  void ShowSoon();
+  // Paints what waits, then the next key. A resize updates the canvas size (keeping
+  // what fits) and gives Key::Resize() so the caller redraws.
+  Key ReadKey(int timeout_ms = -1);
+  bool KeyWaiting();
+  void SetCursor(int x, int y, bool visible);
+  // After something else wrote to the terminal: the next paint sends every cell.
+  void Invalidate();
+  // Another size, as after a resize (tests).
+  void Resize(int width, int height);
+  Terminal* terminal() { return terminal_; }
+  TerminalInput* input() { return input_; }
+  long paints() const { return paints_; }
+
+ private:
+  void Paint();
+  Terminal* terminal_;
+  TerminalInput* input_;
+  Canvas canvas_;
+  bool waiting_paint_ = false;
+  std::chrono::steady_clock::time_point last_paint_{};
+  long paints_ = 0;
+};
+
+}  // namespace host

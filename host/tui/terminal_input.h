@@ -1,0 +1,69 @@
+// The keyboard of the terminal. The user-interface thread reads keys from it; while a
+// plugin entry point runs (and blocks that thread), a watcher thread reads the
+// terminal instead and turns Ctrl+C and Esc into the plugin's break event at once.
+// Other bytes the watcher reads are kept for the user-interface thread, so no key is
+// lost. The watcher never touches ncurses.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "host/tui/key.h"
+#include "host/tui/key_decoder.h"
+
+namespace host {
+
+class TerminalInput {
+ public:
+  // How long an Escape waits for the rest of a sequence before it counts alone.
+  static constexpr int kEscapeDelayMs = 25;
+
+  explicit TerminalInput(int fd);
+  ~TerminalInput();
+  TerminalInput(const TerminalInput&) = delete;
+  TerminalInput& operator=(const TerminalInput&) = delete;
+
+  // The next key; Key::Resize() after the terminal changed size; Key() when
+  // timeout_ms (-1: none) passed without a key.
+  Key Read(int timeout_ms = -1);
+  // True when a key is waiting to be read.
+  bool Pending();
+
+  // A plugin call starts or ends (calls nest). While one runs and no modal window
+  // reads keys, Ctrl+C or Esc calls on_break on the watcher thread.
+  void BeginPluginCall(std::function<void()> on_break);
+  void EndPluginCall();
+  // A modal window reads keys inside a plugin call: the watcher stands aside.
+  void BeginModal();
+  void EndModal();
+
+  // Installs the SIGWINCH handler that makes Read give Key::Resize().
+  void WatchResize();
+  // For tests: bytes as if the terminal had sent them.
+  void Inject(const std::string& bytes);
+
+ private:
+  void Watch();
+  bool WatcherActive() const { return call_depth_ > 0 && modal_depth_ == 0 && !ui_reading_; }
+  // Reads what the terminal has now into pending_ (mutex held).
+  void ReadAvailable();
+  // Takes break keys out of pending_; true when one was there (mutex held).
+  bool TakeBreak(bool escape_is_complete);
+
+  int fd_;
+  int wake_[2] = {-1, -1};  // wakes the watcher when its state changes
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string pending_;     // bytes read but not decoded yet
+  KeyDecoder decoder_;      // user-interface thread only
+  int call_depth_ = 0, modal_depth_ = 0;
+  bool ui_reading_ = false;
+  bool stop_ = false;
+  std::function<void()> on_break_;
+  std::thread watcher_;
+};
+
+}  // namespace host

@@ -1,0 +1,34 @@
+#include "host/tui/window.h"
+
+#include "host/tui/screen.h"
+
+namespace host {
+
+void RunModal(Screen& screen, Window& window, const HelpHandler& help) {
+  Canvas background = screen.canvas();
+  for (;;) {
+    screen.canvas() = background;
+    window.Draw(screen.canvas());
+    int x = 0, y = 0;
+    bool cursor = window.Cursor(&x, &y);
+    screen.SetCursor(x, y, cursor);
+    screen.Show();
+    Key key = screen.ReadKey();
+    if (key.kind == Key::kResize) {
+      background.Resize(screen.width(), screen.height());
+      continue;
+    }
+    if (key.kind != Key::kPress) continue;
+    if (key.Is(VK_F1) && help && !window.help().empty()) {
+      screen.SetCursor(0, 0, false);
+      help(window.help());
+      continue;
+    }
+    if (window.Handle(key)) break;
+  }
+  screen.SetCursor(0, 0, false);
+  screen.canvas() = background;
+  screen.Show();
+}
+
+}  // namespace host
