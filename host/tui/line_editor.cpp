@@ -8,6 +8,7 @@ void LineEditor::SetText(std::string text) {
   text_ = std::move(text);
   if (text_.size() > max_length_) text_.resize(max_length_);
   cursor_ = text_.size();
+  ClampCursor();
 }
 
 bool LineEditor::Handle(const Key& key) {
@@ -19,9 +20,8 @@ bool LineEditor::Handle(const Key& key) {
     } else if (text_.size() < max_length_) {
       text_.insert(text_.begin() + cursor_, static_cast<char>(byte));
       ++cursor_;
-    } else if (overtype_ && cursor_ > 0 && cursor_ == text_.size()) {
-      text_[cursor_ - 1] = static_cast<char>(byte);  // a full fixed field takes the last key
     }
+    ClampCursor();
     return true;
   }
   if (key.Is(VK_LEFT)) {
@@ -44,6 +44,7 @@ bool LineEditor::Handle(const Key& key) {
   } else {
     return false;
   }
+  ClampCursor();
   return true;
 }
 

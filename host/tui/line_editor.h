@@ -21,7 +21,10 @@ class LineEditor {
   const std::string& text() const { return text_; }
   void SetText(std::string text);
   size_t cursor() const { return cursor_; }
-  void set_overtype(bool on) { overtype_ = on; }
+  void set_overtype(bool on) {
+    overtype_ = on;
+    ClampCursor();
+  }
   void set_password(bool on) { password_ = on; }
 
   // Edits with the key; false when the key is not an editing key.
@@ -30,6 +33,10 @@ class LineEditor {
   void Draw(Canvas& canvas, int x, int y, int width, Color color, int* cursor_x);
 
  private:
+  // A fixed-width field keeps its cursor on its last cell.
+  void ClampCursor() {
+    if (overtype_ && max_length_ > 0 && cursor_ >= max_length_) cursor_ = max_length_ - 1;
+  }
   std::string text_;
   size_t max_length_ = 511;
   size_t cursor_ = 0;
