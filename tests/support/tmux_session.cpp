@@ -1,0 +1,145 @@
+#include "tests/support/tmux_session.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+namespace corvane_test {
+
+namespace {
+
+std::string Quote(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') out += "'\\''";
+    else out += c;
+  }
+  return out + "'";
+}
+
+std::string Run(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  pclose(pipe);
+  return output;
+}
+
+}  // namespace
+
+HostEnvironment::HostEnvironment() {
+  std::filesystem::create_directories(home());
+  std::filesystem::create_directories(data());
+}
+
+std::string CorvaneProgram() { return std::string(CORVANE_BINARY_DIR) + "/corvane"; }
+std::string FakePluginLibrary() { return std::string(CORVANE_BINARY_DIR) + "/tests/fake_plugin.so"; }
+
+TmuxSession::TmuxSession(const HostEnvironment& environment, const std::string& command, int width, int height) {
+  static std::atomic<int> counter{0};
+  socket_ = "corvane-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+  error_file_ = environment.dir.File("stderr-" + std::to_string(counter) + ".txt");
+  std::string environment_line = "env LANG=C.UTF-8 LC_ALL=C.UTF-8 HOME=" + Quote(environment.home()) +
+                                 " XDG_DATA_HOME=" + Quote(environment.data()) +
+                                 " XDG_CONFIG_HOME=" + Quote(environment.dir.File("config")) +
+                                 " CORVANE_REGISTRY=" + Quote(environment.registry());
+  // The wrapper keeps the pane after the program ends, so that its exit can be seen.
+  std::string inner = environment_line + " " + command + " 2>" + Quote(error_file_) +
+                      "; echo CORVANE-EXITED=$?; sleep 60";
+  Tmux("-f /dev/null new-session -d -s main -x " + std::to_string(width) + " -y " + std::to_string(height) + " " +
+       Quote(inner));
+}
+
+TmuxSession::~TmuxSession() { Tmux("kill-server"); }
+
+std::string TmuxSession::Tmux(const std::string& arguments) const {
+  return Run("tmux -u -L " + socket_ + " " + arguments + " 2>&1");
+}
+
+void TmuxSession::Keys(const std::vector<std::string>& keys) {
+  for (const std::string& key : keys) {
+    Tmux("send-keys -t main " + Quote(key));
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  }
+}
+
+void TmuxSession::Type(const std::string& text) {
+  Tmux("send-keys -t main -l " + Quote(text));
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+}
+
+std::string TmuxSession::Screen() const { return Tmux("capture-pane -p -t main"); }
+
+bool TmuxSession::WaitFor(const std::string& text, std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    std::string screen = Screen();
+    if (screen.find(text) != std::string::npos) return true;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      std::cerr << "--- waited in vain for \"" << text << "\"; the screen:\n" << screen << "---\n";
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+}
+
+bool TmuxSession::WaitForGone(const std::string& text, std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    std::string screen = Screen();
+    if (screen.find(text) == std::string::npos) return true;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      std::cerr << "--- \"" << text << "\" stayed; the screen:\n" << screen << "---\n";
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+}
+
+std::string TmuxSession::LineWith(const std::string& text) const {
+  std::string screen = Screen();
+  size_t at = screen.find(text);
+  if (at == std::string::npos) return "";
+  size_t start = screen.rfind('\n', at);
+  size_t end = screen.find('\n', at);
+  start = start == std::string::npos ? 0 : start + 1;
+  return screen.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+std::string TmuxSession::Row(int y) const {
+  std::string screen = Screen();
+  size_t start = 0;
+  for (int row = 0; row < y; ++row) {
+    start = screen.find('\n', start);
+    if (start == std::string::npos) return "";
+    ++start;
+  }
+  size_t end = screen.find('\n', start);
+  return screen.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+int TmuxSession::ColumnOf(const std::string& text) const {
+  std::string line = LineWith(text);
+  size_t at = line.find(text);
+  if (at == std::string::npos) return -1;
+  int column = 0;
+  for (size_t i = 0; i < at; ++i) {
+    if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++column;
+  }
+  return column;
+}
+
+bool TmuxSession::WaitForExit(std::chrono::milliseconds timeout) { return WaitFor("CORVANE-EXITED=", timeout); }
+
+void TmuxSession::Resize(int width, int height) {
+  Tmux("resize-window -t main -x " + std::to_string(width) + " -y " + std::to_string(height));
+}
+
+}  // namespace corvane_test
