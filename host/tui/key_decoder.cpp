@@ -77,7 +77,10 @@ Key CharacterKey(char32_t c) {
   if (c == U' ') return Key::Press(VK_SPACE, 0, c);
   if (c >= U'a' && c <= U'z') return Key::Press(static_cast<int>(c - U'a' + 'A'), 0, c);
   if (c >= U'A' && c <= U'Z') return Key::Press(static_cast<int>(c), PKF_SHIFT, c);
-  return Key::Press(c < 0x80 ? static_cast<int>(c) : 0, 0, c);
+  if (c >= U'0' && c <= U'9') return Key::Press(static_cast<int>(c), 0, c);
+  // Other characters have no key code of their own: their codes would read as the
+  // virtual keys of the same numbers ('!' as PgUp).
+  return Key::Press(0, 0, c);
 }
 
 }  // namespace

@@ -161,11 +161,8 @@ int WaitForBreak() {
   while (breaks.load() == before && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  long waited = static_cast<long>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
   info.RestoreScreen(screen);
-  Say("Slow server", breaks.load() != before ? "Cancelled by the break key after " + std::to_string(waited / 1000) + " s"
-                                             : std::string("No break came"), true);
+  Say("Slow server", breaks.load() != before ? "Cancelled by the break key" : "No break came", true);
   return FALSE;
 }
 

@@ -1,0 +1,162 @@
+// The file panel under tmux: navigation, selection, making, copying, moving and
+// deleting files and folders, the viewer and the editor, help, and resizing.
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/tmux_session.h"
+
+namespace corvane_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FilePanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(Left() + "/sub");
+    fs::create_directories(Right());
+    WriteFile(Left() + "/b.txt", "bravo\n");
+    WriteFile(Left() + "/A.txt", "alpha\n");
+    WriteFile(Left() + "/.hidden", "h\n");
+    WriteFile(Left() + "/notes.md", "Привет, мир\nsecond line\n");
+    session = std::make_unique<TmuxSession>(
+        env, CorvaneProgram() + " --plugin " + FakePluginLibrary() + " --no-panel " + Left() + " " + Right());
+    ASSERT_TRUE(session->WaitFor("1Help"));
+  }
+  std::string Left() const { return env.dir.File("left"); }
+  std::string Right() const { return env.dir.File("right"); }
+  HostEnvironment env;
+  std::unique_ptr<TmuxSession> session;
+};
+
+TEST_F(FilePanelTest, FoldersFirstThenNamesWithoutRegardToCaseHiddenFilesShown) {
+  TmuxSession& s = *session;
+  // Rows 2..: "..", "sub", then ".hidden", "A.txt", "b.txt", "notes.md".
+  EXPECT_NE(s.Row(2).find("║.. "), std::string::npos) << s.Screen();
+  EXPECT_NE(s.Row(3).find("║sub "), std::string::npos);
+  EXPECT_NE(s.Row(4).find("║.hidden "), std::string::npos);
+  EXPECT_NE(s.Row(5).find("║A.txt "), std::string::npos);
+  EXPECT_NE(s.Row(6).find("║b.txt "), std::string::npos);
+  EXPECT_NE(s.Row(7).find("║notes.md "), std::string::npos);
+  s.Keys({"Down", "Enter"});
+  ASSERT_TRUE(s.WaitFor("/left/sub "));
+  s.Keys({"Enter"});  // ".." goes up with the cursor on the folder left
+  ASSERT_TRUE(s.WaitForGone("/left/sub "));
+  EXPECT_NE(s.Row(27).find("sub  <Folder>"), std::string::npos) << s.Screen();
+}
+
+TEST_F(FilePanelTest, SelectionByKeysAndMasksIsCopiedToTheOtherPanel) {
+  TmuxSession& s = *session;
+  s.Keys({"+"});
+  ASSERT_TRUE(s.WaitFor("Select the files that match:"));
+  s.Keys({"C-y"});
+  s.Type("*.TXT");
+  s.Keys({"Enter"});
+  ASSERT_TRUE(s.WaitFor("12 bytes in 2 selected items"));
+  s.Keys({"End", "Insert"});  // notes.md too
+  ASSERT_TRUE(s.WaitFor("in 3 selected items"));
+  s.Keys({"-"});
+  ASSERT_TRUE(s.WaitFor("Deselect the files"));
+  s.Keys({"C-y"});
+  s.Type("a*");
+  s.Keys({"Enter"});
+  ASSERT_TRUE(s.WaitFor("in 2 selected items"));
+  s.Keys({"F5"});
+  ASSERT_TRUE(s.WaitFor("Copy 2 items to:"));
+  s.Keys({"Enter"});
+  ASSERT_TRUE(s.WaitForGone("Copy 2 items to:"));
+  // The right panel lists the copies (row 4: "..", "b.txt", "notes.md").
+  ASSERT_TRUE(s.WaitFor("║║notes.md "));
+  EXPECT_EQ(ReadFile(Right() + "/b.txt"), "bravo\n");
+  EXPECT_EQ(ReadFile(Right() + "/notes.md"), "Привет, мир\nsecond line\n");
+  EXPECT_FALSE(FileExists(Right() + "/A.txt"));
+  // The copied entries are no longer selected; copying the current one again asks
+  // about the existing target, and Skip all leaves it.
+  WriteFile(Right() + "/notes.md", "changed\n");
+  s.Keys({"F5"});
+  ASSERT_TRUE(s.WaitFor("Copy \"notes.md\" to:"));
+  s.Keys({"Enter"});
+  ASSERT_TRUE(s.WaitFor("The target exists:"));
+  s.Keys({"Right", "Right", "Right", "Enter"});
+  ASSERT_TRUE(s.WaitForGone("The target exists:"));
+  EXPECT_EQ(ReadFile(Right() + "/notes.md"), "changed\n");
+}
+
+TEST_F(FilePanelTest, MakeMoveAndDeleteFolders) {
+  TmuxSession& s = *session;
+  s.Keys({"F7"});
+  ASSERT_TRUE(s.WaitFor("Create the folder:"));
+  s.Type("made/deeper");
+  s.Keys({"Enter"});
+  ASSERT_TRUE(s.WaitFor("made  <Folder>"));
+  EXPECT_TRUE(fs::is_directory(Left() + "/made/deeper"));
+  s.Keys({"F6"});
+  ASSERT_TRUE(s.WaitFor("Rename or move \"made\" to:"));
+  s.Keys({"C-y"});
+  s.Type("renamed");
+  s.Keys({"Enter"});
+  ASSERT_TRUE(s.WaitFor("renamed  <Folder>"));
+  EXPECT_TRUE(fs::is_directory(Left() + "/renamed/deeper"));
+  EXPECT_FALSE(fs::exists(Left() + "/made"));
+  s.Keys({"F8"});
+  ASSERT_TRUE(s.WaitFor("Do you want to delete the folder \"renamed\"?"));
+  EXPECT_NE(s.Screen().find("Folders are deleted with everything in them."), std::string::npos);
+  s.Keys({"Enter"});
+  ASSERT_TRUE(s.WaitForGone("renamed"));
+  EXPECT_FALSE(fs::exists(Left() + "/renamed"));
+  // A failure says what happened, once.
+  fs::create_directories(Left() + "/locked");
+  fs::permissions(Left() + "/locked", fs::perms::none);
+  s.Keys({"C-r", "F7"});
+  ASSERT_TRUE(s.WaitFor("Create the folder:"));
+  s.Type("locked/inner");
+  s.Keys({"Enter"});
+  if (geteuid() != 0) {  // root may create it anyway
+    ASSERT_TRUE(s.WaitFor("Cannot create the folder"));
+    s.Keys({"Enter"});
+    ASSERT_TRUE(s.WaitForGone("Cannot create the folder"));
+  }
+  fs::permissions(Left() + "/locked", fs::perms::owner_all);
+}
+
+TEST_F(FilePanelTest, ViewerAndEditorShowUtf8TextAndSaveItBack) {
+  TmuxSession& s = *session;
+  s.Keys({"End", "F3"});
+  ASSERT_TRUE(s.WaitFor("Привет, мир"));
+  EXPECT_NE(s.Row(0).find("UTF-8"), std::string::npos);
+  s.Keys({"F3"});
+  ASSERT_TRUE(s.WaitFor("1Help"));
+  s.Keys({"F4"});
+  ASSERT_TRUE(s.WaitFor("Line 1/2"));
+  s.Keys({"End"});
+  s.Type("!ё");
+  s.Keys({"Escape"});
+  ASSERT_TRUE(s.WaitFor("The file has been modified. Save it?"));
+  s.Keys({"Enter"});
+  ASSERT_TRUE(s.WaitFor("1Help"));
+  EXPECT_EQ(ReadFile(Left() + "/notes.md"), "Привет, мир!ё\nsecond line\n");
+}
+
+TEST_F(FilePanelTest, HelpAndResize) {
+  TmuxSession& s = *session;
+  s.Keys({"F1"});
+  ASSERT_TRUE(s.WaitFor("Corvane file manager"));
+  s.Keys({"Escape"});
+  ASSERT_TRUE(s.WaitForGone("Corvane file manager"));
+  s.Resize(60, 16);
+  ASSERT_TRUE(s.WaitFor("1Help"));
+  ASSERT_TRUE(s.WaitForGone("notes.md              │"));
+  s.Resize(120, 40);
+  ASSERT_TRUE(s.WaitFor("notes.md"));
+  EXPECT_NE(s.Row(39).find("1Help"), std::string::npos) << s.Screen();
+  s.Keys({"F10"});
+  ASSERT_TRUE(s.WaitFor("Do you want to quit Corvane?"));
+  s.Resize(40, 10);
+  s.Keys({"Enter"});
+  ASSERT_TRUE(s.WaitFor("CORVANE-EXITED=0"));
+}
+
+}  // namespace
+}  // namespace corvane_test
