@@ -1,0 +1,59 @@
+// The program as a newcomer starts it: the built plugin found beside the program,
+// linked into a fresh plugin folder, its language file read, its entries in the disks
+// menu, help on F1, and the settings registry it writes to.
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/tmux_session.h"
+
+namespace corvane_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(RealPluginTest, StartsWithThePluginLinkedAndOffersItInTheMenus) {
+  HostEnvironment env;
+  fs::create_directories(env.dir.File("work"));
+  TmuxSession s(env, CorvaneProgram() + " " + env.dir.File("work"));
+  ASSERT_TRUE(s.WaitFor("1Help"));
+  std::string link = env.plugin_folder() + "/corvane.so";
+  ASSERT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(fs::read_symlink(link), fs::path(std::string(CORVANE_BINARY_DIR) + "/corvane.so"));
+  // The disks menu offers the plugin with the text of its language file.
+  s.Keys({"M-F2"});
+  ASSERT_TRUE(s.WaitFor("Right panel"));
+  EXPECT_NE(s.LineWith("Corvane mail").find("1"), std::string::npos) << s.Screen();
+  s.Keys({"Escape"});
+  ASSERT_TRUE(s.WaitForGone("Right panel"));
+  s.Keys({"F11"});
+  ASSERT_TRUE(s.WaitFor("Plugins"));
+  EXPECT_NE(s.Screen().find("Corvane mail"), std::string::npos);
+  s.Keys({"Escape"});
+  ASSERT_TRUE(s.WaitForGone("Plugins"));
+  // F1 explains what to do next: the host's help on the file panel, the plugin's own
+  // help on its panel.
+  s.Keys({"Tab"});
+  s.Keys({"F1"});
+  ASSERT_TRUE(s.WaitFor("Help"));
+  std::string help = s.Screen();
+  EXPECT_TRUE(help.find("First steps") != std::string::npos || help.find("Corvane - mail in a file panel") != std::string::npos)
+      << help;
+  s.Keys({"Escape"});
+  s.Keys({"F10"});
+  ASSERT_TRUE(s.WaitFor("Do you want to quit Corvane?"));
+  s.Keys({"Enter"});
+  ASSERT_TRUE(s.WaitFor("CORVANE-EXITED=0"));
+  EXPECT_EQ(ReadFile(s.error_file()), "");
+}
+
+TEST(RealPluginTest, AMissingLibraryIsReportedBeforeTheScreenChanges) {
+  HostEnvironment env;
+  TmuxSession s(env, CorvaneProgram() + " --plugin " + env.dir.File("nowhere/corvane.so"));
+  ASSERT_TRUE(s.WaitFor("CORVANE-EXITED=1"));
+  EXPECT_NE(ReadFile(s.error_file()).find("does not exist"), std::string::npos) << ReadFile(s.error_file());
+}
+
+}  // namespace
+}  // namespace corvane_test
