@@ -12,14 +12,14 @@ Screen::Screen(Terminal* terminal, TerminalInput* input) : terminal_(terminal), 
 void Screen::Paint() {
   ++paints_;
   waiting_paint_ = false;
-  last_paint_ = std::chrono::steady_clock::now();
+  last_paint_ = clock_();
   if (terminal_ != nullptr) terminal_->Paint(canvas_);
 }
 
 void Screen::Show() { Paint(); }
 
 void Screen::ShowSoon() {
-  auto now = std::chrono::steady_clock::now();
+  auto now = clock_();
   if (now - last_paint_ >= std::chrono::milliseconds(kFrameMs)) {
     Paint();
   } else {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 
 #include "host/tui/canvas.h"
 #include "host/tui/key.h"
@@ -43,6 +44,9 @@ class Screen {
   Terminal* terminal() { return terminal_; }
   TerminalInput* input() { return input_; }
   long paints() const { return paints_; }
+  // The clock frames are measured with (tests).
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  void SetClock(Clock clock) { clock_ = std::move(clock); }
 
  private:
   void Paint();
@@ -52,6 +56,7 @@ class Screen {
   bool waiting_paint_ = false;
   std::chrono::steady_clock::time_point last_paint_{};
   long paints_ = 0;
+  Clock clock_ = [] { return std::chrono::steady_clock::now(); };
 };
 
 }  // namespace host
