@@ -7,7 +7,7 @@
 // Command results are the numbers of imap_results.h; after any non-zero result
 // `LastError` tells what happened. Names and passwords go out as quoted strings; one
 // that holds CR, LF or NUL, or that makes the command too long, is refused before
-// anything is sent (kImapBad, message 264).
+// anything is sent (kImapBad, message 265).
 #pragma once
 
 #include <atomic>
@@ -147,7 +147,7 @@ class IMAP {
   // the command word and message 151 (no word: message 152).
   int RunCommand(const char* text, const char* word, int progress_total = 0,
                  int progress_start = 0, const char* progress_title = nullptr);
-  // A command whose text could not be made: message 264, kImapBad.
+  // A command whose text could not be made: message 265, kImapBad.
   int Refuse();
   void NextTag();
   void SetError(const char* text, const char* appended = nullptr);

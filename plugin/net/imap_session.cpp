@@ -119,7 +119,7 @@ int IMAP::RunCommand(const char* text, const char* word, int progress_total,
 }
 
 int IMAP::Refuse() {
-  SetError(Msg(264));
+  SetError(Msg(265));
   return kImapBad;
 }
 

@@ -224,7 +224,7 @@ TEST_F(ImapSessionTest, ArgumentsGoOutQuotedOrAreRefusedBeforeSending) {
     ASSERT_EQ(Connect(session, peer), 0);
 
     // Refused: nothing goes out, no tag is used.
-    const std::string refused = harness.Msg(264);
+    const std::string refused = harness.Msg(265);
     EXPECT_EQ(session.Login("bob", "secret\r\nCVL9 DELETE INBOX"), kImapBad);
     EXPECT_STREQ(session.LastError(), refused.c_str());
     EXPECT_EQ(session.Select("a\nb"), kImapBad);
