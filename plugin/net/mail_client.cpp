@@ -3,7 +3,6 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
-#include <new>
 #include <optional>
 
 #include "plugin/compose/progress.h"
@@ -70,7 +69,7 @@ MailClient::~MailClient() {
     keep_alive_wake_.notify_all();
     keep_alive_thread_.join();
   }
-  std::vector<char>().swap(reply_);
+  reply_.Release();
   reply_length_ = 0;
   ReplyCapacity = 0;
   log_.Write("Closing MailClient..\n");
@@ -126,19 +125,10 @@ int MailClient::SizeOf(int number) const {
 }
 
 bool MailClient::ReserveReply(size_t bytes) {
-  if (reply_.size() >= bytes) return true;
-  // Half again as much each time: a long message is copied a bounded number of times
-  // and never needs more than two and a half times its size while it grows.
-  size_t grown = reply_.size() + reply_.size() / 2;
-  try {
-    reply_.resize(grown > bytes ? grown : bytes);
-    return true;
-  } catch (const std::bad_alloc&) {
-    std::vector<char>().swap(reply_);
-    reply_length_ = 0;
-    ReplyCapacity = 0;
-    return false;
-  }
+  if (reply_.Reserve(bytes)) return true;
+  reply_length_ = 0;
+  ReplyCapacity = 0;
+  return false;
 }
 
 bool MailClient::SendCommand(const char* text, const char* log_text) {
@@ -182,7 +172,7 @@ int MailClient::ReadMultiLine(const StatusArea& area, const char* progress_title
   }
   std::memcpy(reply_.data(), area.bytes, area.length);
   reply_length_ = area.length;
-  reply_[reply_length_] = '\0';
+  reply_.data()[reply_length_] = '\0';
   std::optional<Progress> progress;
   if (progress_title != nullptr && progress_title[0] != '\0') {
     progress.emplace(progress_total, progress_title);
@@ -198,7 +188,7 @@ int MailClient::ReadMultiLine(const StatusArea& area, const char* progress_title
     }
     int got = Socket.Receive(reply_.data() + reply_length_, kPiece, SessionTimeoutMs());
     if (got <= 0) {
-      reply_[reply_length_] = '\0';
+      reply_.data()[reply_length_] = '\0';
       SetError(22);
       return 0;
     }
@@ -207,7 +197,7 @@ int MailClient::ReadMultiLine(const StatusArea& area, const char* progress_title
       ReplyCapacity = ReplyCapacity > INT_MAX - kCapacityStep ? INT_MAX : ReplyCapacity + kCapacityStep;
     }
     reply_length_ += static_cast<size_t>(got);
-    reply_[reply_length_] = '\0';
+    reply_.data()[reply_length_] = '\0';
     if (progress) progress->Update(static_cast<int64_t>(reply_length_));
   }
   return 1;

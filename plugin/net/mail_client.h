@@ -17,10 +17,10 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 #include "platform/named_lock.h"
 #include "plugin/net/cv_socket.h"
+#include "plugin/net/reply_buffer.h"
 #include "plugin/net/session_log.h"
 
 namespace corvane {
@@ -98,7 +98,7 @@ class MailClient {
 
   // Reply holds reply_length_ bytes and a zero after them; its storage grows
   // geometrically, while ReplyCapacity keeps the figure of 1024-byte steps.
-  std::vector<char> reply_;
+  ReplyBuffer reply_;
   size_t reply_length_;
   SessionLog log_;
   platform::NamedLock semaphore_;
