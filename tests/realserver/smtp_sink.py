@@ -1,0 +1,73 @@
+#!/usr/bin/python3
+"""SMTP sink for the real-server tests.
+
+Listens on 127.0.0.1 at the given port, accepts AUTH LOGIN and AUTH PLAIN without TLS
+for one user, and stores every message it receives in the store folder: N.eml holds
+the message as received after dot-unstuffing, N.env its envelope: a line
+"MAIL FROM:<address>", one line "RCPT TO:<address>" per recipient and a line
+"LOGIN:<user>" (empty without AUTH). Runs until it is terminated.
+
+usage: smtp_sink.py PORT STORE_FOLDER USER PASSWORD [MECHANISMS]
+MECHANISMS names the AUTH mechanisms offered, e.g. "LOGIN PLAIN" (the default) or "PLAIN".
+"""
+import asyncio
+import os
+import signal
+import sys
+
+from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
+
+
+class Store:
+    def __init__(self, folder):
+        self.folder = folder
+        self.count = 0
+
+    async def handle_DATA(self, server, session, envelope):
+        self.count += 1
+        stem = os.path.join(self.folder, "%d" % self.count)
+        # Written under a temporary name and renamed, so a reader never sees half a file.
+        with open(stem + ".eml.part", "wb") as out:
+            out.write(envelope.original_content)
+        login = session.auth_data if session.authenticated else b""
+        with open(stem + ".env.part", "w", encoding="utf-8", errors="replace") as out:
+            out.write("MAIL FROM:<%s>\n" % envelope.mail_from)
+            for rcpt in envelope.rcpt_tos:
+                out.write("RCPT TO:<%s>\n" % rcpt)
+            out.write("LOGIN:<%s>\n" % (login.decode("utf-8", "replace") if isinstance(login, bytes) else ""))
+        os.rename(stem + ".env.part", stem + ".env")
+        os.rename(stem + ".eml.part", stem + ".eml")
+        return "250 OK stored as %d" % self.count
+
+
+def main():
+    port, folder, user, password = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
+    offered = set((sys.argv[5] if len(sys.argv) > 5 else "LOGIN PLAIN").split())
+    excluded = [m for m in ("LOGIN", "PLAIN") if m not in offered]
+
+    def authenticator(server, session, envelope, mechanism, auth_data):
+        if (isinstance(auth_data, LoginPassword) and auth_data.login == user.encode()
+                and auth_data.password == password.encode()):
+            return AuthResult(success=True, auth_data=auth_data.login)
+        return AuthResult(success=False, handled=False)
+
+    store = Store(folder)
+    loop = asyncio.new_event_loop()
+    asyncio.set_event_loop(loop)
+
+    def factory():
+        return SMTP(store, hostname="sink.test", ident="corvane test sink",
+                    data_size_limit=256 * 1024 * 1024, auth_require_tls=False,
+                    authenticator=authenticator, auth_exclude_mechanism=excluded, loop=loop)
+
+    server = loop.run_until_complete(loop.create_server(factory, host="127.0.0.1", port=port))
+    loop.add_signal_handler(signal.SIGTERM, loop.stop)
+    print("READY", flush=True)
+    try:
+        loop.run_forever()
+    finally:
+        server.close()
+
+
+if __name__ == "__main__":
+    main()
