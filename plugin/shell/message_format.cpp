@@ -11,9 +11,9 @@ namespace corvane {
 namespace {
 
 // Reads the next conversion of a pattern from *p on: its length modifiers and kind
-// (e.g. "ld"), into `spec`. Gives 1 for a conversion, 0 at the end of the pattern and
+// (e.g. "ld"), into `kind`. Gives 1 for a conversion, 0 at the end of the pattern and
 // -1 for one that is never allowed from a file.
-int NextConversion(const char*& p, char* spec, size_t capacity) {
+int NextConversion(const char*& p, char* kind, size_t capacity) {
   while (*p != '\0') {
     if (*p++ != '%') continue;
     if (*p == '%') {
@@ -26,10 +26,10 @@ int NextConversion(const char*& p, char* spec, size_t capacity) {
       ++p;
       while (*p >= '0' && *p <= '9') ++p;
     }
-    spec[0] = '\0';
-    while (*p != '\0' && std::strchr("hlLqjzt", *p) != nullptr) AppendChar(spec, capacity, *p++);
+    kind[0] = '\0';
+    while (*p != '\0' && std::strchr("hlLqjzt", *p) != nullptr) AppendChar(kind, capacity, *p++);
     if (*p == '\0' || *p == '*' || *p == 'n' || std::strchr("diouxXcsfFeEgGaAp", *p) == nullptr) return -1;
-    AppendChar(spec, capacity, *p++);
+    AppendChar(kind, capacity, *p++);
     return 1;
   }
   return 0;
@@ -41,12 +41,12 @@ bool SameConversions(const char* pattern, const char* reference) {
   const char* a = pattern;
   const char* b = reference;
   for (;;) {
-    char spec_a[8], spec_b[8];
-    int found_a = NextConversion(a, spec_a, sizeof(spec_a));
-    int found_b = NextConversion(b, spec_b, sizeof(spec_b));
+    char kind_a[8], kind_b[8];
+    int found_a = NextConversion(a, kind_a, sizeof(kind_a));
+    int found_b = NextConversion(b, kind_b, sizeof(kind_b));
     if (found_a < 0 || found_b < 0 || found_a != found_b) return false;
     if (found_a == 0) return true;
-    if (std::strcmp(spec_a, spec_b) != 0) return false;
+    if (std::strcmp(kind_a, kind_b) != 0) return false;
   }
 }
 

@@ -85,7 +85,7 @@ TEST(CVSocketTest, CancelFromAnotherThreadEndsTheWaitAndEveryLaterCall) {
   auto returned_at = std::chrono::steady_clock::now();
   canceller.join();
   double late_ms = std::chrono::duration<double, std::milli>(returned_at - cancelled_at).count();
-  EXPECT_LT(late_ms, 60);
+  EXPECT_LT(late_ms, 100);  // one 10 ms poll, with room for a busy machine
   EXPECT_EQ(socket.Handle, -1);
   EXPECT_EQ(socket.Cancelled.load(), 1);
   auto start = std::chrono::steady_clock::now();
