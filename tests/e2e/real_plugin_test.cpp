@@ -48,6 +48,33 @@ TEST(RealPluginTest, StartsWithThePluginLinkedAndOffersItInTheMenus) {
   EXPECT_EQ(ReadFile(s.error_file()), "");
 }
 
+TEST(RealPluginTest, ASettingsPageConfirmedChangesTheDisksMenuAndTheRegistry) {
+  HostEnvironment env;
+  fs::create_directories(env.dir.File("work"));
+  TmuxSession s(env, CorvaneProgram() + " " + env.dir.File("work"));
+  ASSERT_TRUE(s.WaitFor("1Help"));
+  s.Keys({"F9"});
+  ASSERT_TRUE(s.WaitFor("Panel view"));
+  s.Keys({"Enter"});
+  ASSERT_TRUE(s.WaitFor("[x] Add to the disks menu"));
+  s.Keys({"Space"});
+  ASSERT_TRUE(s.WaitFor("[ ] Add to the disks menu"));
+  s.Keys({"Enter"});
+  ASSERT_TRUE(s.WaitForGone("Add to the disks menu"));
+  ASSERT_TRUE(s.WaitFor("Panel view"));
+  s.Keys({"Escape"});
+  ASSERT_TRUE(s.WaitForGone("Panel view"));
+  s.Keys({"M-F1"});
+  ASSERT_TRUE(s.WaitFor("Left panel"));
+  EXPECT_EQ(s.Screen().find("Corvane mail"), std::string::npos) << "the plugin left the disks menu";
+  s.Keys({"Escape"});
+  ASSERT_TRUE(s.WaitForGone("Left panel"));
+  // corvane reg reads what the page stored.
+  TmuxSession reg(env, CorvaneProgram() + " reg get Software/Corvane/Plugins/Corvane/Common AddToDisksMenu");
+  ASSERT_TRUE(reg.WaitFor("CORVANE-EXITED=0"));
+  EXPECT_NE(reg.Screen().find("dword:0"), std::string::npos) << reg.Screen();
+}
+
 TEST(RealPluginTest, AMissingLibraryIsReportedBeforeTheScreenChanges) {
   HostEnvironment env;
   TmuxSession s(env, CorvaneProgram() + " --plugin " + env.dir.File("nowhere/corvane.so"));
