@@ -8,6 +8,8 @@
 #include <iostream>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 namespace corvane_test {
 
 namespace {
@@ -57,7 +59,14 @@ TmuxSession::TmuxSession(const HostEnvironment& environment, const std::string& 
        Quote(inner));
 }
 
-TmuxSession::~TmuxSession() { Tmux("kill-server"); }
+TmuxSession::~TmuxSession() {
+  Tmux("kill-server");
+  // Whatever the program wrote to stderr must not be a sanitizer's report.
+  std::string errors = ReadFile(error_file_);
+  if (errors.find("Sanitizer") != std::string::npos || errors.find("runtime error:") != std::string::npos) {
+    ADD_FAILURE() << "the program reported:\n" << errors;
+  }
+}
 
 std::string TmuxSession::Tmux(const std::string& arguments) const {
   return Run("tmux -u -L " + socket_ + " " + arguments + " 2>&1");
