@@ -3,9 +3,14 @@
 #include "plugin/shell/entry_points.h"
 
 #include <memory>
+#include <new>
 
 #include "plugin/config/charset_table.h"
 #include "plugin/config/settings_menu.h"
+#include "plugin/panel/corvane.h"
+#include "plugin/panel/listing.h"
+#include "plugin/panel/navigation.h"
+#include "plugin/panel/panel_description.h"
 #include "plugin/shell/break_event.h"
 #include "plugin/shell/guard.h"
 #include "plugin/shell/host_ui.h"
@@ -20,35 +25,38 @@ void SetStartupInfo(const PluginStartupInfo* Info) { InitialiseFromHost(Info); }
 
 void GetPluginInfo(PluginInfo* Info) { FillPluginInfo(Info); }
 
-HANDLE OpenPlugin(int OpenFrom, intptr_t Item) {
-  (void)OpenFrom;
-  (void)Item;
+HANDLE OpenPlugin(int OpenFrom, intptr_t) {
   if (!HostIsRecentEnough()) {
     ShowError(Msg(140));
     return INVALID_HANDLE_VALUE;
   }
-  // Panels come with the panel object; until then the plugin opens none.
-  return INVALID_HANDLE_VALUE;
+  Corvane* panel = new (std::nothrow) Corvane;
+  if (panel == nullptr) return INVALID_HANDLE_VALUE;
+  if (OpenFrom == OPEN_EDITOR) {
+    // The editor's menu works with a panel object of its own and opens no panel.
+    delete panel;
+    return INVALID_HANDLE_VALUE;
+  }
+  return panel->handle();
 }
 
-void ClosePlugin(HANDLE) {}
+void ClosePlugin(HANDLE hPlugin) { delete Corvane::FromHandle(hPlugin); }
 
-int GetFindData(HANDLE, PluginPanelItem** pPanelItem, int* pItemsNumber, int) {
+int GetFindData(HANDLE hPlugin, PluginPanelItem** pPanelItem, int* pItemsNumber, int OpMode) {
   return RunGuarded("GetFindData", FALSE, [&] {
-    *pPanelItem = nullptr;
-    *pItemsNumber = 0;
-    return FALSE;
+    return GetFindDataOf(Corvane::FromHandle(hPlugin), pPanelItem, pItemsNumber, OpMode);
   });
 }
 
-void FreeFindData(HANDLE, PluginPanelItem*, int) {
-  RunGuardedVoid("FreeFindData", [] {});
+void FreeFindData(HANDLE, PluginPanelItem* PanelItem, int ItemsNumber) {
+  RunGuardedVoid("FreeFindData", [&] { FreeFindDataOf(PanelItem, ItemsNumber); });
 }
 
-void GetOpenPluginInfo(HANDLE, OpenPluginInfo* Info) { Info->StructSize = sizeof(OpenPluginInfo); }
+void GetOpenPluginInfo(HANDLE hPlugin, OpenPluginInfo* Info) { GetPanelInfo(Corvane::FromHandle(hPlugin), Info); }
 
-int SetDirectory(HANDLE, const char*, int) {
-  return RunGuarded("SetDirectory", FALSE, [] { return FALSE; });
+int SetDirectory(HANDLE hPlugin, const char* Dir, int OpMode) {
+  return RunGuarded("SetDirectory", FALSE,
+                    [&] { return SetDirectoryOf(Corvane::FromHandle(hPlugin), Dir, OpMode); });
 }
 
 int DeleteFiles(HANDLE, PluginPanelItem*, int, int) {
@@ -67,10 +75,13 @@ int PutFiles(HANDLE, PluginPanelItem*, int, int, int) {
   return RunGuarded("PutFiles", -1, [] { return 0; });
 }
 
-// FE_BREAK comes from another thread while the host's thread is busy; whatever runs
-// there looks at the flag. The host's own handling of the event goes on.
-int ProcessEvent(HANDLE, int Event, void*) {
-  if (Event == FE_BREAK) RaiseBreak();
+// FE_BREAK comes from another thread while the host's thread is busy: whatever runs
+// there looks at the break flag, and a panel's sessions are cancelled. Without a
+// panel (the editor's menu) the handle is INVALID_HANDLE_VALUE.
+int ProcessEvent(HANDLE hPlugin, int Event, void*) {
+  if (Event != FE_BREAK) return FALSE;
+  RaiseBreak();
+  if (hPlugin != nullptr && hPlugin != INVALID_HANDLE_VALUE) Corvane::FromHandle(hPlugin)->Break();
   return FALSE;
 }
 

@@ -64,7 +64,8 @@ void Throw(const char*) { throw std::runtime_error("deep fault"); }
 TEST(GuardTest, EscapingExceptionShowsTheFatalBoxAndGivesTheFailureResult) {
   PluginHarness harness;
   const auto& p = harness.host.plugin();
-  HANDLE panel = reinterpret_cast<HANDLE>(0x1234);
+  HANDLE panel = p.OpenPlugin(OPEN_PLUGINSMENU, 0);
+  ASSERT_NE(panel, INVALID_HANDLE_VALUE);
   PluginPanelItem item{};
   PluginPanelItem* items = nullptr;
   int count = 0;
@@ -74,8 +75,14 @@ TEST(GuardTest, EscapingExceptionShowsTheFatalBoxAndGivesTheFailureResult) {
     std::function<int()> call;
     int failure;
   } cases[] = {
-      {"GetFindData", [&] { return p.GetFindData(panel, &items, &count, 0); }, FALSE},
-      {"FreeFindData", [&] { p.FreeFindData(panel, &item, 1); return 0; }, 0},
+      {"GetFindData",
+       [&] {
+         int listed = p.GetFindData(panel, &items, &count, 0);
+         if (listed) p.FreeFindData(panel, items, count);
+         return listed;
+       },
+       FALSE},
+      {"FreeFindData", [&] { p.FreeFindData(panel, nullptr, 0); return 0; }, 0},
       {"SetDirectory", [&] { return p.SetDirectory(panel, "Box", 0); }, FALSE},
       {"DeleteFiles", [&] { return p.DeleteFiles(panel, &item, 1, 0); }, FALSE},
       {"ProcessKey", [&] { return p.ProcessKey(panel, VK_F7, 0); }, FALSE},
@@ -100,6 +107,7 @@ TEST(GuardTest, EscapingExceptionShowsTheFatalBoxAndGivesTheFailureResult) {
     harness.host.ShowPendingFatalErrors();
     EXPECT_TRUE(harness.ui.Calls(UiCall::kFatalError).empty()) << c.name;
   }
+  p.ClosePlugin(panel);
 }
 
 TEST(LibraryTest, LoadsThroughTheHostCoreAndExportsOnlyTheEntryPoints) {

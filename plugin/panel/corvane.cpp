@@ -1,0 +1,81 @@
+#include "plugin/panel/corvane.h"
+
+#include <utility>
+
+
+namespace corvane {
+
+Corvane::Corvane() {
+  Charsets = LoadPanelCharsets();
+  LoadMailboxList(&MailboxList, &MailboxCount);
+}
+
+Corvane::~Corvane() {
+  EndSession();
+  SetSmtp(nullptr);
+  ReleaseCharsetTable(&Charsets);
+  Cache.Clear();
+}
+
+void Corvane::SetPop3(std::unique_ptr<MailClient> session) {
+  std::unique_ptr<MailClient> old;
+  {
+    std::lock_guard<std::mutex> lock(session_mutex_);
+    old = std::exchange(Pop3, std::move(session));
+  }
+  // Destroyed outside the lock: it waits for its keep-alive thread and the orderly close.
+}
+
+void Corvane::SetImap(std::unique_ptr<IMAP> session) {
+  std::unique_ptr<IMAP> old;
+  {
+    std::lock_guard<std::mutex> lock(session_mutex_);
+    old = std::exchange(Imap, std::move(session));
+  }
+}
+
+void Corvane::SetSmtp(std::unique_ptr<SMTP> session) {
+  std::unique_ptr<SMTP> old;
+  {
+    std::lock_guard<std::mutex> lock(session_mutex_);
+    old = std::exchange(Smtp, std::move(session));
+  }
+}
+
+void Corvane::EndSession() {
+  if (Pop3) {
+    Pop3->Quit();
+    SetPop3(nullptr);
+  }
+  if (Imap) {
+    Imap->Logout();
+    SetImap(nullptr);
+  }
+}
+
+void Corvane::Break() {
+  cache_stale_ = true;
+  std::lock_guard<std::mutex> lock(session_mutex_);
+  if (Pop3) Pop3->Socket.Cancel();
+  if (Imap) Imap->Socket.Cancel();
+  if (Smtp) Smtp->Socket.Cancel();
+}
+
+void Corvane::ClearCache() {
+  cache_stale_ = false;
+  Cache.Clear();
+}
+
+bool Corvane::CacheUsable() {
+  if (cache_stale_.exchange(false)) Cache.Clear();
+  return Cache.Valid != 0;
+}
+
+void Corvane::ReloadMailboxList() {
+  CurrentMailbox = nullptr;
+  MailboxList.reset();
+  MailboxCount = 0;
+  LoadMailboxList(&MailboxList, &MailboxCount);
+}
+
+}  // namespace corvane

@@ -1,0 +1,95 @@
+#include "plugin/compose/bar.h"
+#include "plugin/compose/short_message.h"
+#include "plugin/panel/corvane.h"
+#include "plugin/panel/header_columns.h"
+#include "plugin/panel/imap_lines.h"
+#include "plugin/panel/listing.h"
+#include "plugin/panel/listing_levels.h"
+#include "plugin/panel/message_items.h"
+#include "plugin/panel/panel_description.h"
+#include "plugin/panel/panel_items.h"
+#include "plugin/shell/host_ui.h"
+#include "plugin/shell/text.h"
+
+namespace corvane {
+
+namespace {
+
+// Exists from "* STATUS <folder> (MESSAGES n)"; unchanged when the answer lacks it.
+void ReadMessageCount(Corvane* panel) {
+  IMAP& imap = *panel->Imap;
+  imap.Noop();
+  if (imap.Status(panel->SelectedFolder, "(MESSAGES)") != 0) return;
+  for (int line = 0; imap.GetLine(line); ++line) {
+    if (!IsUntaggedLine(&imap, "STATUS") || !imap.GetToken(3)) continue;
+    CopyText(imap.Line, imap.Token);
+    UpperAscii(imap.Line);
+    for (int token = 0; imap.GetToken(token); ++token) {
+      if (CompareNoCase(imap.Token, "MESSAGES") == 0 && imap.GetToken(token + 1)) {
+        imap.Exists = static_cast<int>(LeadingNumber(imap.Token));
+        return;
+      }
+    }
+  }
+}
+
+// Size, header and unique identifier of message n; a failed fetch leaves the item's
+// first texts.
+bool ReadMessage(Corvane* panel, PluginPanelItem* item, int n) {
+  IMAP& imap = *panel->Imap;
+  if (!MakeImapMessageItem(item, n)) return false;
+  char value[kUidColumnSize];
+  if (imap.Fetch(n, "RFC822.SIZE", 0, 0, nullptr) == 0 && FetchItemValue(&imap, n, "RFC822.SIZE", value, sizeof(value))) {
+    item->FindData.nFileSizeLow = static_cast<uint32_t>(LeadingNumber(value));
+  }
+  if (imap.Fetch(n, "RFC822.HEADER", 0, 0, nullptr) == 0) {
+    if (!ReplaceColumn(item, 4, imap.GetResponse())) return false;
+    FillHeaderColumns(panel->Charsets.get(), item->CustomColumnData[4], item);
+  }
+  if (imap.Fetch(n, "UID", 0, 0, nullptr) == 0 && FetchItemValue(&imap, n, "UID", value, sizeof(value))) {
+    CopyText(item->CustomColumnData[3], kUidColumnSize, value);
+  }
+  return true;
+}
+
+bool ReadImapListing(Corvane* panel, PluginPanelItem** items, int* count) {
+  {
+    ShortMessage status(93);
+    ReadMessageCount(panel);
+  }
+  int total = panel->Imap->Exists > 0 ? panel->Imap->Exists : 0;
+  PluginPanelItem* list = NewItems(total + 1);
+  if (list == nullptr) return false;
+  Bar bar(total, Msg(248), 30);
+  for (int n = 1; n <= total; ++n) {
+    if (!ReadMessage(panel, &list[n - 1], n)) {
+      FreeItems(list, n);
+      return false;
+    }
+    bar.Update(n);
+  }
+  *items = list;
+  *count = total;
+  panel->Cache.SaveListing(list, total);
+  return true;
+}
+
+}  // namespace
+
+int ListImapMessages(Corvane* panel, PluginPanelItem** items, int* count) {
+  bool listed = false;
+  if (panel->CacheUsable()) {
+    listed = panel->Cache.LoadListing(items, count) != 0;
+  } else if (panel->Imap && panel->Imap->Connected) {
+    listed = ReadImapListing(panel, items, count);
+  }
+  if (!listed) {
+    *items = NewItems(1);
+    *count = 0;
+    if (*items == nullptr) return FALSE;
+  }
+  EnsureViewMode(panel, kMessageListMode);
+  return TRUE;
+}
+
+}  // namespace corvane
