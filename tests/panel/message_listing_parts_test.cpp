@@ -6,6 +6,7 @@
 
 #include "plugin/panel/message_cache.h"
 #include "plugin/panel/message_file_name.h"
+#include "plugin/panel/next_free_number.h"
 #include "plugin/panel/panel_items.h"
 #include "plugin/shell/plugin_settings.h"
 #include "plugin/shell/text.h"
@@ -100,6 +101,27 @@ TEST(MessageCacheTest, EmptyListingIsValidAndServedEmpty) {
   EXPECT_EQ(count, 0);
   EXPECT_NE(served, nullptr);
   FreeItems(served, count);
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+TEST(NextFreeNumberTest, GoesOnFromTheHighestNumberedMessageFile) {
+  corvane_test::TempDir dir;
+  CopyText(Extension, "MSG");
+  EXPECT_EQ(NextFreeNumber(dir.path().c_str()), 1);
+  for (const char* name : {"00000007.MSG", "12.msg", "notes.MSG", "99.txt", "40"}) {
+    corvane_test::WriteFile(dir.File(name), "x");
+  }
+  EXPECT_EQ(NextFreeNumber(dir.path().c_str()), 13);
+  EXPECT_EQ(NextFreeNumber((dir.path() + "/").c_str()), 13);
+  CopyText(Extension, "");
+  EXPECT_EQ(NextFreeNumber(dir.path().c_str()), 41);
+  CopyText(Extension, "MSG");
+  EXPECT_EQ(NextFreeNumber((dir.path() + "/missing").c_str()), 1);
 }
 
 }  // namespace
