@@ -28,8 +28,8 @@ DialogWindow::DialogWindow(const DialogRequest& request, int screen_width, int s
   if (request.x1 < 0 || request.y1 < 0) {
     width_ = std::max(request.x2, 1);
     height_ = std::max(request.y2, 1);
-    x_ = std::max(0, (screen_width - width_) / 2);
-    y_ = std::max(0, (screen_height - height_) / 2);
+    centred_ = true;
+    Relayout(screen_width, screen_height);
   } else {
     x_ = request.x1;
     y_ = request.y1;
@@ -218,6 +218,12 @@ bool DialogWindow::Handle(const Key& key) {
     }
   }
   return false;
+}
+
+void DialogWindow::Relayout(int screen_width, int screen_height) {
+  if (!centred_) return;
+  x_ = std::max(0, (screen_width - width_) / 2);
+  y_ = std::max(0, (screen_height - height_) / 2);
 }
 
 bool DialogWindow::Cursor(int* x, int* y) const {

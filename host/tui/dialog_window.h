@@ -31,6 +31,7 @@ class DialogWindow : public Window {
   bool Handle(const Key& key) override;
   std::string help() const override { return help_; }
   bool Cursor(int* x, int* y) const override;
+  void Relayout(int screen_width, int screen_height) override;
 
   // The item that closed the dialog, -1 for Esc; valid once Handle gave true.
   int result() const { return result_; }
@@ -66,6 +67,7 @@ class DialogWindow : public Window {
   int focus_ = -1;
   int result_ = -1;
   int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
+  bool centred_ = false;
   int cursor_x_ = 0, cursor_y_ = 0;
   bool cursor_shown_ = false;
 };

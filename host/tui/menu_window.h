@@ -18,6 +18,7 @@ class MenuWindow : public Window {
   void Draw(Canvas& canvas) override;
   bool Handle(const Key& key) override;
   std::string help() const override { return request_.help; }
+  void Relayout(int screen_width, int screen_height) override { Layout(screen_width, screen_height); }
 
   MenuAnswer answer() const { return answer_; }
   int current() const { return current_; }

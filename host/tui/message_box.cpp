@@ -52,6 +52,10 @@ MessageBox::MessageBox(const MessageRequest& request, int screen_width, int scre
   width_ = std::min(std::max(inner + 10, 30), std::max(screen_width, 10));
   height_ = static_cast<int>(lines_.size()) + 4 + (buttons_.empty() ? 0 : 1);
   height_ = std::min(height_, std::max(screen_height, 5));
+  Relayout(screen_width, screen_height);
+}
+
+void MessageBox::Relayout(int screen_width, int screen_height) {
   x_ = std::max(0, (screen_width - width_) / 2);
   y_ = std::max(0, (screen_height - height_) / 2);
 }

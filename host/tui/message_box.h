@@ -19,6 +19,7 @@ class MessageBox : public Window {
   void Draw(Canvas& canvas) override;
   bool Handle(const Key& key) override;
   std::string help() const override { return help_; }
+  void Relayout(int screen_width, int screen_height) override;
 
   int result() const { return result_; }
   // Layout, for tests.

@@ -16,6 +16,7 @@ void RunModal(Screen& screen, Window& window, const HelpHandler& help) {
     Key key = screen.ReadKey();
     if (key.kind == Key::kResize) {
       background.Resize(screen.width(), screen.height());
+      window.Relayout(screen.width(), screen.height());
       continue;
     }
     if (key.kind != Key::kPress) continue;

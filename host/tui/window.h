@@ -19,6 +19,11 @@ class Window {
   virtual void Draw(Canvas& canvas) = 0;
   // Handles a key; true when the window is done.
   virtual bool Handle(const Key& key) = 0;
+  // The screen has a new size: a centred window centres itself again.
+  virtual void Relayout(int screen_width, int screen_height) {
+    (void)screen_width;
+    (void)screen_height;
+  }
   // The help topic F1 shows; empty for none.
   virtual std::string help() const { return {}; }
   // Where the terminal cursor goes; false hides it.

@@ -86,6 +86,8 @@ TEST(DialogWindowTest, ItemsAreDrawnAtTheirCoordinatesInsideTheCentredDialog) {
   int x = 0, y = 0;
   ASSERT_TRUE(window.Cursor(&x, &y));
   EXPECT_EQ(std::make_pair(x, y), std::make_pair(15 + 7, 6 + 3)) << "the cursor on the focused radio button's mark";
+  window.Relayout(100, 40);  // the terminal was resized
+  EXPECT_EQ(std::make_pair(window.x(), window.y()), std::make_pair(25, 14));
 }
 
 TEST(DialogWindowTest, TabWalksTheFocusableItemsAndSpaceChoosesWithinAGroup) {
