@@ -146,6 +146,7 @@ void App::DrawKeyBar() {
 }
 
 bool App::HandleKey(const Key& key) {
+  if (!key.Is(VK_UP, PKF_SHIFT) && !key.Is(VK_DOWN, PKF_SHIFT)) shift_selection_ = -1;
   bool quit = false;
   if (HandleGlobalKey(key, &quit)) return !quit;
   if (plugin_side_ == active_) {
@@ -208,11 +209,9 @@ void App::MoveCursor(int delta, bool select) {
     if (position >= static_cast<int>(display.size())) position = 0;
     int target = std::clamp(position + delta, 0, static_cast<int>(display.size()) - 1);
     if (select) {
-      int from = std::min(position, target), to = std::max(position, target);
-      bool state = !panel.selected(display[position]);
-      for (int i = from; i <= to; ++i) {
-        if (i == target && i != position) continue;
-        if (std::string_view(panel.item(display[i]).FindData.cFileName) != "..") panel.Select(display[i], state);
+      if (shift_selection_ < 0) shift_selection_ = panel.selected(display[position]) ? 0 : 1;
+      if (std::string_view(panel.item(display[position]).FindData.cFileName) != "..") {
+        panel.Select(display[position], shift_selection_ == 1);
       }
     }
     panel.SetCurrent(display[target]);
@@ -222,12 +221,9 @@ void App::MoveCursor(int delta, bool select) {
   int position = panel.current();
   int target = std::clamp(position + delta, 0, std::max(0, panel.count() - 1));
   if (select && panel.count() > 0) {
-    int from = std::min(position, target), to = std::max(position, target);
-    bool state = !panel.entries()[position].selected;
-    for (int i = from; i <= to; ++i) {
-      if (i == target && i != position) continue;
-      panel.Select(i, state);
-    }
+    // Shift+arrows select (or unselect) the entry left, as the first one of the run decided.
+    if (shift_selection_ < 0) shift_selection_ = panel.entries()[position].selected ? 0 : 1;
+    panel.Select(position, shift_selection_ == 1);
   }
   panel.SetCurrent(target);
 }

@@ -85,6 +85,8 @@ class App {
   int active_ = 0;
   int plugin_side_ = -1;
   int key_bar_group_ = 0;
+  // While Shift+arrows select: 1 selecting, 0 unselecting (the first entry decided), -1 none.
+  int shift_selection_ = -1;
   PanelView views_[2];
 };
 

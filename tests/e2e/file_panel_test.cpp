@@ -57,12 +57,17 @@ TEST_F(FilePanelTest, SelectionByKeysAndMasksIsCopiedToTheOtherPanel) {
   ASSERT_TRUE(s.WaitFor("12 bytes in 2 selected items"));
   s.Keys({"End", "Insert"});  // notes.md too
   ASSERT_TRUE(s.WaitFor("in 3 selected items"));
+  // Shift+Down over .hidden (unselected) and A.txt (selected): the first decides, both end selected.
+  s.Keys({"Home", "Down", "Down", "S-Down", "S-Down"});
+  ASSERT_TRUE(s.WaitFor("in 4 selected items"));
+  s.Keys({"Up", "S-Up"});  // a new run from the selected A.txt unselects
+  ASSERT_TRUE(s.WaitFor("in 3 selected items"));
   s.Keys({"-"});
   ASSERT_TRUE(s.WaitFor("Deselect the files"));
   s.Keys({"C-y"});
-  s.Type("a*");
+  s.Type(".*");
   s.Keys({"Enter"});
-  ASSERT_TRUE(s.WaitFor("in 2 selected items"));
+  ASSERT_TRUE(s.WaitFor("in 2 selected items"));  // b.txt and notes.md
   s.Keys({"F5"});
   ASSERT_TRUE(s.WaitFor("Copy 2 items to:"));
   s.Keys({"Enter"});
@@ -75,7 +80,7 @@ TEST_F(FilePanelTest, SelectionByKeysAndMasksIsCopiedToTheOtherPanel) {
   // The copied entries are no longer selected; copying the current one again asks
   // about the existing target, and Skip all leaves it.
   WriteFile(Right() + "/notes.md", "changed\n");
-  s.Keys({"F5"});
+  s.Keys({"End", "F5"});
   ASSERT_TRUE(s.WaitFor("Copy \"notes.md\" to:"));
   s.Keys({"Enter"});
   ASSERT_TRUE(s.WaitFor("The target exists:"));

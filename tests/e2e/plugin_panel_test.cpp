@@ -38,6 +38,10 @@ TEST_F(PluginPanelTest, OpensOnTheRightWithItsColumnsTitleAndKeyBar) {
   EXPECT_NE(bar.find("7Fetch"), std::string::npos) << bar;
   EXPECT_EQ(bar.find("Copy"), std::string::npos) << bar;
   EXPECT_NE(bar.find("3View"), std::string::npos) << bar;
+  // Ctrl+B shows the other groups of labels: Shift+F4 is the plugin's "New".
+  s->Keys({"C-b", "C-b", "C-b"});
+  ASSERT_TRUE(s->WaitFor("Shift1"));
+  EXPECT_NE(s->LineWith("Shift1").find("4New"), std::string::npos) << s->LineWith("Shift1");
   // The plugin was linked into the plugin folder of the data home.
   EXPECT_TRUE(std::filesystem::is_symlink(env.plugin_folder() + "/fake_plugin.so"));
 }
