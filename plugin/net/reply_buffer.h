@@ -1,6 +1,7 @@
-// The storage of a reply that grows while it is received: doubled when it is full, and
-// grown with realloc, which moves a large block by remapping its pages rather than by
-// copying them, so a long download is neither copied over and over nor zero-filled.
+// The storage of a reply that grows while it is received: doubled when it is full and
+// moved by remapping its pages rather than copying them, with the pages just ahead of
+// the data brought in a megabyte at a time instead of one fault per page. A long
+// download is neither copied over and over nor zero-filled by hand.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +28,7 @@ class ReplyBuffer {
  private:
   char* data_ = nullptr;
   size_t capacity_ = 0;
+  size_t prepared_ = 0;  // bytes from the start whose pages are in
 };
 
 }  // namespace corvane
