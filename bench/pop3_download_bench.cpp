@@ -1,8 +1,8 @@
 // Downloading a 50 MB message from a real Dovecot over POP3: the session's MailClient
 // against curl and python3's poplib in the same run. Each iteration is one whole
 // conversation (connect, login, RETR, QUIT), timed from connecting to the end, so all
-// three are measured over the same span. At the end the median throughputs, their
-// ratios and the peak memory of each are printed.
+// three are measured over the same span, and the runs of the tools take turns. At the
+// end the median throughputs, their ratios and the peak memory of each are printed.
 //
 //   pop3_download_bench [--message_mb=50] [benchmark flags]
 #include <stdio.h>
@@ -101,7 +101,7 @@ void BM_MailClient(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * message_bytes));
 }
-BENCHMARK(BM_MailClient)->ArgName("progress")->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MailClient)->ArgName("progress")->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Repetitions(7)->Unit(benchmark::kMillisecond);
 
 void BM_Curl(benchmark::State& state) {
   const std::string command = "curl -s -o /dev/null -w '%{time_total} %{size_download}' --user big:pw pop3://127.0.0.1:" +
@@ -114,7 +114,7 @@ void BM_Curl(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * message_bytes));
 }
-BENCHMARK(BM_Curl)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Curl)->UseManualTime()->Iterations(1)->Repetitions(7)->Unit(benchmark::kMillisecond);
 
 void BM_Poplib(benchmark::State& state) {
   const std::string command =
@@ -134,7 +134,7 @@ void BM_Poplib(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * message_bytes));
 }
-BENCHMARK(BM_Poplib)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Poplib)->UseManualTime()->Iterations(1)->Repetitions(7)->Unit(benchmark::kMillisecond);
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -148,7 +148,13 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--message_mb=", 13) == 0) megabytes = std::strtoul(argv[i] + 13, nullptr, 10);
   }
-  benchmark::Initialize(&argc, argv);
+  // The machine is noisy: the runs of the tools take turns, so that a busy spell does
+  // not fall on one tool alone.
+  std::vector<char*> args(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave.data());
+  int arg_count = static_cast<int>(args.size());
+  benchmark::Initialize(&arg_count, args.data());
   corvane_test::UsePrivateLockFolder();
   corvane_test::PluginHarness harness;  // the host the session's windows and texts need
   corvane::Timeout = 60;
