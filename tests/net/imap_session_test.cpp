@@ -3,7 +3,6 @@
 // session, quoted and refused arguments, the log, the keep-alive NOOP and cancel.
 #include <chrono>
 #include <functional>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -25,6 +24,18 @@ using corvane_test::ScriptedPeer;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::Not;
+
+// The log with each "(HH:MM:SS)" of a command entry replaced by "(T)".
+std::string WithoutTimes(std::string log) {
+  for (size_t at = log.find(" > Sending ("); at != std::string::npos;
+       at = log.find(" > Sending (", at + 1)) {
+    const size_t time = at + 12;
+    const std::string stamp = log.substr(time, 9);
+    EXPECT_TRUE(stamp.size() == 9 && stamp[2] == ':' && stamp[5] == ':' && stamp[8] == ')') << stamp;
+    log.replace(time, 8, "T");
+  }
+  return log;
+}
 
 class ImapSessionTest : public testing::Test {
  protected:
@@ -283,8 +294,7 @@ TEST_F(ImapSessionTest, LogShowsExchangesWithLoginMasked) {
   peer.Finish();
   std::string log = corvane_test::ReadFile(path);
   EXPECT_THAT(log, Not(HasSubstr("secret")));
-  log = std::regex_replace(log, std::regex("\\([0-9]{2}:[0-9]{2}:[0-9]{2}\\)"), "(T)");
-  EXPECT_EQ(log,
+  EXPECT_EQ(WithoutTimes(log),
             "--- Starting IMAP4 session..\n"
             "\n* OK ready\r\n\r\n"
             " > Sending (T): CVL1 LOGIN * *\r\n"
