@@ -1,0 +1,229 @@
+// The IMAP4 session against a real Dovecot: logins (also with passwords that hold a
+// space or a double quote), folders listed, counted, created, renamed and deleted, the
+// listing fetches, whole messages, previews and resumed ranges compared byte for byte
+// with what was stored, copying, and deleting exactly the flagged message.
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "plugin/net/imap.h"
+#include "plugin/shell/plugin_settings.h"
+#include "plugin/shell/text.h"
+#include "tests/support/plugin_harness.h"
+#include "tests/support/private_lock_folder.h"
+#include "tests/support/real_servers.h"
+
+namespace corvane {
+namespace {
+
+using corvane_test::DovecotServer;
+using corvane_test::FindByMessageId;
+using corvane_test::MakeMessage;
+using corvane_test::PluginHarness;
+using corvane_test::RealServerBench;
+using corvane_test::SeedMessage;
+using testing::Contains;
+using testing::IsSupersetOf;
+using testing::Not;
+
+RealServerBench* const bench = RealServerBench::Install();
+
+// The standard mailbox and a folder nested in Archive (Dovecot's separator is ".").
+std::vector<SeedMessage> Mailbox() {
+  std::vector<SeedMessage> messages = corvane_test::StandardMessages(3 << 20);
+  messages.push_back(MakeMessage("Archive.2023", "nested-11", "Nested", "", "deep\r\n"));
+  return messages;
+}
+
+class ImapRealServerTest : public testing::Test {
+ protected:
+  ImapRealServerTest() {
+    corvane_test::UsePrivateLockFolder();
+    Timeout = 20;
+  }
+  ~ImapRealServerTest() override { Timeout = kDefaultTimeout; }
+
+  static DovecotServer& dovecot() { return RealServerBench::dovecot(); }
+
+  // A session logged in as the user; the test fails when it cannot be had.
+  void Open(IMAP& session, const std::string& user, const std::string& password) {
+    ASSERT_EQ(session.Connect("127.0.0.1", dovecot().imap_port()), 0) << session.LastError();
+    ASSERT_EQ(session.Login(user.c_str(), password.c_str()), 0) << session.LastError();
+    ASSERT_EQ(session.Capability(), 0) << session.LastError();
+  }
+
+  // Token j of line i, unquoted, as the panel reads it.
+  static std::string TokenOf(IMAP& session, int line, int token) {
+    if (!session.GetLine(line) || !session.GetToken(token)) return "";
+    session.Unquote();
+    return session.Token;
+  }
+
+  // The folder names of the LIST responses of the last command.
+  static std::set<std::string> ListedFolders(IMAP& session) {
+    std::set<std::string> names;
+    for (int i = 0; session.GetLine(i); ++i) {
+      if (!session.GetToken(1) || std::string(session.Token) != "LIST") continue;
+      if (session.GetToken(4)) {
+        session.Unquote();
+        names.insert(session.Token);
+      }
+    }
+    return names;
+  }
+
+  // The number after `item` in the parenthesised list of line 0, as the panel splits it.
+  static long ItemOf(IMAP& session, int token, const char* item) {
+    if (!session.GetLine(0) || !session.GetToken(token)) return -1;
+    CopyText(session.Line, session.Token);
+    for (int j = 0; session.GetToken(j); j += 2) {
+      if (std::string(session.Token) == item && session.GetToken(j + 1)) {
+        return LeadingNumber(session.Token);
+      }
+    }
+    return -1;
+  }
+
+  // The folders and message counts of the user, by STATUS.
+  static long Messages(IMAP& session, const char* folder) {
+    if (session.Status(folder, "(MESSAGES RECENT UNSEEN)") != 0) return -1;
+    return ItemOf(session, 3, "MESSAGES");
+  }
+
+  PluginHarness harness;
+};
+
+TEST_F(ImapRealServerTest, LoginsWithAwkwardPasswordsAndAWrongOne) {
+  dovecot().AddUser("imap-space", "two words", {});
+  dovecot().AddUser("imap-quote", "say \"hi\"\\", {});
+  for (const auto& [user, password] :
+       std::vector<std::pair<std::string, std::string>>{{"imap-space", "two words"},
+                                                        {"imap-quote", "say \"hi\"\\"}}) {
+    IMAP session(false, "", 0);
+    Open(session, user, password);
+    EXPECT_EQ(session.Logout(), 0) << user;
+  }
+
+  const std::string log = harness.BesideModule("imap");
+  {
+    IMAP session(true, log.c_str(), 0);
+    ASSERT_EQ(session.Connect("127.0.0.1", dovecot().imap_port()), 0);
+    EXPECT_EQ(session.Login("imap-space", "two"), kImapNo);
+    EXPECT_STREQ(session.LastError(), harness.Msg(152).c_str());
+    EXPECT_EQ(session.Logout(), 0);
+  }
+  EXPECT_THAT(corvane_test::ReadFile(log), Not(testing::HasSubstr("two")));
+}
+
+TEST_F(ImapRealServerTest, FoldersListedCountedAndManaged) {
+  const std::vector<SeedMessage> messages = Mailbox();
+  dovecot().AddUser("imap-folders", "pw", messages);
+  IMAP session(false, "", 0);
+  Open(session, "imap-folders", "pw");
+
+  // The panel's two patterns: the inbox, then everything.
+  ASSERT_EQ(session.List("\"\"", "\"INBOX\""), 0);
+  EXPECT_EQ(ListedFolders(session), std::set<std::string>{"INBOX"});
+  ASSERT_EQ(session.List("\"\"", "\"*\""), 0);
+  const std::set<std::string> all = ListedFolders(session);
+  EXPECT_THAT(all, IsSupersetOf({"INBOX", "Archive", "Sent Items", "Archive.2023"}));
+
+  std::map<std::string, long> expected;
+  for (const SeedMessage& message : messages) ++expected[message.folder];
+  for (const auto& [folder, count] : expected) {
+    EXPECT_EQ(Messages(session, folder.c_str()), count) << folder;
+  }
+
+  ASSERT_EQ(session.Create("New \"Folder\""), 0) << session.LastError();
+  ASSERT_EQ(session.Rename("New \"Folder\"", "Renamed Folder"), 0) << session.LastError();
+  ASSERT_EQ(session.List("\"\"", "\"*\""), 0);
+  EXPECT_THAT(ListedFolders(session), Contains("Renamed Folder"));
+  EXPECT_EQ(Messages(session, "Renamed Folder"), 0);
+  ASSERT_EQ(session.DeleteFolder("Renamed Folder"), 0) << session.LastError();
+  ASSERT_EQ(session.List("\"\"", "\"*\""), 0);
+  EXPECT_EQ(ListedFolders(session), all);
+
+  EXPECT_EQ(session.Select("No Such Folder"), kImapNo);
+  EXPECT_EQ(std::string(session.LastError()), "SELECT" + harness.Msg(151));
+  EXPECT_EQ(session.Logout(), 0);
+}
+
+TEST_F(ImapRealServerTest, MessagesFetchedCopiedAndDeleted) {
+  const std::vector<SeedMessage> messages = Mailbox();
+  dovecot().AddUser("imap-messages", "pw", messages);
+  IMAP session(false, "", 0);
+  Open(session, "imap-messages", "pw");
+  ASSERT_EQ(session.Select("INBOX"), 0);
+  ASSERT_EQ(session.Exists, 6);
+
+  // The listing: size, header and unique identifier of every message.
+  std::map<int, const SeedMessage*> stored;
+  std::map<int, std::string> uids;
+  for (int n = 1; n <= session.Exists; ++n) {
+    ASSERT_EQ(session.Fetch(n, "RFC822.HEADER", 0, 0, nullptr), 0);
+    const SeedMessage* message = FindByMessageId(messages, session.GetResponse());
+    ASSERT_NE(message, nullptr) << n;
+    stored[n] = message;
+    ASSERT_EQ(session.Fetch(n, "RFC822.SIZE", 0, 0, nullptr), 0);
+    EXPECT_EQ(ItemOf(session, 3, "RFC822.SIZE"), static_cast<long>(message->content.size()));
+    ASSERT_EQ(session.Fetch(n, "UID", 0, 0, nullptr), 0);
+    ASSERT_GT(ItemOf(session, 3, "UID"), 0);
+    uids[n] = session.Token;
+  }
+
+  // Every message whole, the big one among them; a preview; a resumed download.
+  int big = 0;
+  for (const auto& [n, message] : stored) {
+    const char* data = session.FetchMessage(n, static_cast<int>(message->content.size()), "msg");
+    ASSERT_NE(data, nullptr) << n << session.LastError();
+    EXPECT_EQ(session.Partial, 0);
+    ASSERT_EQ(std::string(data, session.DataLength), message->content) << n;
+    if (message->content.size() > (1u << 20)) big = n;
+  }
+  ASSERT_NE(big, 0);
+  EXPECT_TRUE(harness.ui.screen().empty());
+  const std::string& content = stored[big]->content;
+  const size_t body = content.find("\r\n\r\n") + 4;
+  const std::string text = content.substr(body);
+
+  const char* preview = session.FetchPreview(big, 300, nullptr);
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(std::string(preview, session.DataLength), content.substr(0, body + 300));
+
+  const long offset = 1234567;
+  const char* rest = session.FetchRange(big, offset, static_cast<long>(text.size()) - offset, "rest");
+  ASSERT_NE(rest, nullptr);
+  EXPECT_EQ(session.Partial, 0);
+  EXPECT_EQ(session.PartialSize, static_cast<int>(text.size() - offset));
+  EXPECT_TRUE(text.substr(0, offset) + std::string(rest, session.DataLength) == text);
+
+  // Copy message 1 away, then delete message 2 by its identifier.
+  ASSERT_EQ(session.Copy(1, "Archive"), 0) << session.LastError();
+  const std::string deleted = stored[2]->message_id;
+  ASSERT_EQ(session.UidStore(uids[2].c_str()), 0) << session.LastError();
+  ASSERT_EQ(session.Expunge(), 0) << session.LastError();
+  EXPECT_EQ(session.Exists, 5);
+  std::set<std::string> left;
+  for (int n = 1; n <= session.Exists; ++n) {
+    ASSERT_EQ(session.Fetch(n, "RFC822.HEADER", 0, 0, nullptr), 0);
+    const SeedMessage* message = FindByMessageId(messages, session.GetResponse());
+    ASSERT_NE(message, nullptr);
+    left.insert(message->message_id);
+  }
+  std::set<std::string> expected_left;
+  for (const auto& [n, message] : stored) {
+    if (message->message_id != deleted) expected_left.insert(message->message_id);
+  }
+  EXPECT_EQ(left, expected_left);
+
+  ASSERT_EQ(session.CloseMailbox(), 0);
+  EXPECT_EQ(Messages(session, "Archive"), 3);
+  EXPECT_EQ(session.Logout(), 0);
+}
+
+}  // namespace
+}  // namespace corvane
