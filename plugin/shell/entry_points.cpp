@@ -8,9 +8,12 @@
 #include "plugin/config/charset_table.h"
 #include "plugin/config/settings_menu.h"
 #include "plugin/panel/corvane.h"
+#include "plugin/panel/delete_files.h"
+#include "plugin/panel/get_files.h"
 #include "plugin/panel/listing.h"
 #include "plugin/panel/navigation.h"
 #include "plugin/panel/panel_description.h"
+#include "plugin/panel/process_key.h"
 #include "plugin/shell/break_event.h"
 #include "plugin/shell/guard.h"
 #include "plugin/shell/host_ui.h"
@@ -59,16 +62,20 @@ int SetDirectory(HANDLE hPlugin, const char* Dir, int OpMode) {
                     [&] { return SetDirectoryOf(Corvane::FromHandle(hPlugin), Dir, OpMode); });
 }
 
-int DeleteFiles(HANDLE, PluginPanelItem*, int, int) {
-  return RunGuarded("DeleteFiles", FALSE, [] { return FALSE; });
+int DeleteFiles(HANDLE hPlugin, PluginPanelItem* PanelItem, int ItemsNumber, int OpMode) {
+  return RunGuarded("DeleteFiles", FALSE,
+                    [&] { return DeleteFilesOf(Corvane::FromHandle(hPlugin), PanelItem, ItemsNumber, OpMode); });
 }
 
-int ProcessKey(HANDLE, int, unsigned int) {
-  return RunGuarded("ProcessKey", FALSE, [] { return FALSE; });
+int ProcessKey(HANDLE hPlugin, int Key, unsigned int ControlState) {
+  return RunGuarded("ProcessKey", FALSE,
+                    [&] { return ProcessKeyOf(Corvane::FromHandle(hPlugin), Key, ControlState); });
 }
 
-int GetFiles(HANDLE, PluginPanelItem*, int, int, char*, int) {
-  return RunGuarded("GetFiles", -1, [] { return 0; });
+int GetFiles(HANDLE hPlugin, PluginPanelItem* PanelItem, int ItemsNumber, int Move, char* DestPath, int OpMode) {
+  return RunGuarded("GetFiles", -1, [&] {
+    return GetFilesOf(Corvane::FromHandle(hPlugin), PanelItem, ItemsNumber, Move, DestPath, OpMode);
+  });
 }
 
 int PutFiles(HANDLE, PluginPanelItem*, int, int, int) {

@@ -1,0 +1,95 @@
+#include "plugin/panel/imap_download.h"
+
+#include "platform/file_attributes.h"
+#include "plugin/panel/message_file_name.h"
+#include "plugin/panel/message_file_time.h"
+#include "plugin/panel/message_file_writer.h"
+#include "plugin/panel/resume_line.h"
+#include "plugin/shell/host_ui.h"
+#include "plugin/shell/plugin_settings.h"
+#include "plugin/shell/text.h"
+
+namespace corvane {
+
+namespace {
+
+const char* UidText(const PluginPanelItem& item) {
+  if (item.CustomColumnData == nullptr || item.CustomColumnNumber <= 3 || item.CustomColumnData[3] == nullptr) {
+    return "0";
+  }
+  return item.CustomColumnData[3];
+}
+
+// The reason of an interrupted transfer; the session may not have put it into words.
+const char* TransferError(IMAP* imap) {
+  const char* text = imap->LastError();
+  return text[0] != '\0' ? text : Msg(22);
+}
+
+}  // namespace
+
+int DownloadImapMessage(IMAP* imap, const PluginPanelItem& item, const ImapDownload& download, bool* marked) {
+  const int number = static_cast<int>(MessageNumberOf(item.FindData.cFileName));
+  const long size = static_cast<long>(item.FindData.nFileSizeLow);
+  const long uid = LeadingNumber(UidText(item));
+  const char* title = item.FindData.cFileName;
+
+  const char* data = download.resume ? imap->FetchRange(number, download.offset, size, title)
+                                     : imap->FetchMessage(number, static_cast<int>(size), title);
+  if (data == nullptr) {
+    ShowError(TransferError(imap));
+    return 0;
+  }
+  const bool partial = imap->Partial != 0;
+  if (partial && ResumeDownload == 0) {
+    ShowError(TransferError(imap));
+    return 0;
+  }
+
+  MessageFileWriter file;
+  if (!(download.resume ? file.OpenForAppend(download.path) : file.Create(download.path))) {
+    ShowError(Msg(230));
+    return 0;
+  }
+  char line[kResumeLineLength + 1];
+  const long held = static_cast<long>(imap->PartialSize) + (download.resume ? download.offset : 0);
+  if (download.resume) {
+    // The text first, then the line that vouches for it: a failed append leaves the
+    // file as it was.
+    file.Write(imap->Data.data(), static_cast<size_t>(imap->DataLength));
+    FormatResumeLine(line, sizeof(line), partial ? uid : 0, partial ? held : 0);
+    file.WriteAt(0, line, kResumeLineLength);
+  } else {
+    if (partial) {
+      FormatResumeLine(line, sizeof(line), uid, held);
+      file.Write(line, kResumeLineLength);
+    }
+    file.Write(imap->Data.data(), static_cast<size_t>(imap->DataLength));
+  }
+  if (!file.Finish()) {
+    ShowError(Msg(230));
+    return 0;
+  }
+
+  if (partial) {
+    // Kept for a later resume; the rest of the session is of no use after a cut.
+    platform::SetFileAttributes(download.path, platform::kAttributeHidden);
+    ShowError(TransferError(imap));
+    return 0;
+  }
+  platform::SetFileAttributes(download.path, platform::kAttributeNormal);
+  SetMessageFileTime(download.path, item.FindData.ftLastWriteTime);
+
+  if (download.move && (download.op_mode & OPM_SILENT) == 0) {
+    char uid_text[24];
+    FormatText(uid_text, sizeof(uid_text), "%ld", uid);
+    if (imap->UidStore(uid_text) != 0) {
+      ShowError(imap->LastError());
+      return 0;
+    }
+    *marked = true;
+  }
+  return 1;
+}
+
+}  // namespace corvane

@@ -1,0 +1,117 @@
+#include "plugin/panel/message_file_writer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace corvane {
+
+namespace {
+
+constexpr size_t kBufferSize = 1 << 16;
+
+}  // namespace
+
+MessageFileWriter::~MessageFileWriter() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool MessageFileWriter::Create(const char* path) {
+  fd_ = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  failed_ = fd_ < 0;
+  opened_size_ = 0;
+  return fd_ >= 0;
+}
+
+bool MessageFileWriter::OpenForAppend(const char* path) {
+  fd_ = open(path, O_RDWR | O_CLOEXEC);
+  if (fd_ >= 0) opened_size_ = lseek(fd_, 0, SEEK_END);
+  failed_ = fd_ < 0 || opened_size_ < 0;
+  return !failed_;
+}
+
+bool MessageFileWriter::WriteAll(const char* bytes, size_t count) {
+  while (count > 0) {
+    ssize_t written = write(fd_, bytes, count);
+    if (written < 0 && errno == EINTR) continue;
+    // A write that stores nothing without an error would repeat for ever: a full
+    // device answers so at times.
+    if (written <= 0) return false;
+    bytes += written;
+    count -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+bool MessageFileWriter::Flush() {
+  if (failed_ || fd_ < 0) return false;
+  if (!buffer_.empty() && !WriteAll(buffer_.data(), buffer_.size())) failed_ = true;
+  buffer_.clear();
+  return !failed_;
+}
+
+void MessageFileWriter::Write(const char* bytes, size_t count) {
+  if (failed_ || fd_ < 0) return;
+  if (buffer_.size() + count > kBufferSize) {
+    if (!Flush()) return;
+    if (count >= kBufferSize) {
+      if (!WriteAll(bytes, count)) failed_ = true;
+      return;
+    }
+  }
+  if (buffer_.capacity() < kBufferSize) buffer_.reserve(kBufferSize);
+  buffer_.insert(buffer_.end(), bytes, bytes + count);
+}
+
+void MessageFileWriter::WriteAt(off_t offset, const char* bytes, size_t count) {
+  if (!Flush()) return;
+  while (count > 0) {
+    ssize_t written = pwrite(fd_, bytes, count, offset);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      failed_ = true;
+      return;
+    }
+    bytes += written;
+    count -= static_cast<size_t>(written);
+    offset += written;
+  }
+}
+
+bool MessageFileWriter::Finish(bool sync) {
+  if (fd_ < 0) return false;
+  bool ok = Flush();
+  // Special files (a pipe, a terminal) cannot be synchronised and hold nothing to lose.
+  if (ok && sync && fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) ok = false;
+  if (!ok && ftruncate(fd_, opened_size_) != 0) {
+    // A device has no size to cut back to.
+  }
+  if (close(fd_) != 0) ok = false;
+  fd_ = -1;
+  failed_ = !ok;
+  return ok;
+}
+
+void WriteMessageText(MessageFileWriter* file, const char* text, size_t length) {
+  size_t start = 0;
+  while (start < length) {
+    const void* found = std::memchr(text + start, '\n', length - start);
+    size_t end = found != nullptr ? static_cast<size_t>(static_cast<const char*>(found) - text) : length;
+    size_t line_end = end;
+    if (line_end > start && text[line_end - 1] == '\r') --line_end;
+    const char* line = text + start;
+    size_t line_length = line_end - start;
+    if (line_length >= 2 && line[0] == '.' && line[1] == '.') {
+      file->Write(line + 1, line_length - 1);
+      file->Write("\r\n", 2);
+    } else if (!(line_length == 1 && line[0] == '.')) {
+      file->Write(line, line_length);
+      file->Write("\r\n", 2);
+    }
+    start = end + 1;
+  }
+}
+
+}  // namespace corvane

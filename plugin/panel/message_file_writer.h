@@ -1,0 +1,57 @@
+// Writing a downloaded message into its file. A message may be deleted on the server
+// only once its file is safely on disk, so every write is checked and Finish tells
+// whether all of it was written, flushed to disk and closed without an error.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <vector>
+
+namespace corvane {
+
+class MessageFileWriter {
+ public:
+  MessageFileWriter() = default;
+  // Closes a file that was not finished; its content is then not vouched for.
+  ~MessageFileWriter();
+  MessageFileWriter(const MessageFileWriter&) = delete;
+  MessageFileWriter& operator=(const MessageFileWriter&) = delete;
+
+  // Creates the file, emptying an existing one. False when it cannot be opened.
+  bool Create(const char* path);
+  // Opens an existing file for reading and writing, positioned at its end.
+  bool OpenForAppend(const char* path);
+
+  // Buffered writes at the current position. A failure is remembered: later writes do
+  // nothing and Finish gives false.
+  void Write(const char* bytes, size_t count);
+  // Writes over the bytes at `offset` (the resume line at the start), the position
+  // staying where it was.
+  void WriteAt(off_t offset, const char* bytes, size_t count);
+
+  // Writes what is buffered, flushes the file to disk when `sync`, and closes it.
+  // True only when every step since opening succeeded. After a failure the file is
+  // cut back to the size it had when it was opened (empty for a created one), so that
+  // no half-written part is ever taken for message text.
+  bool Finish(bool sync = true);
+
+  bool failed() const { return failed_; }
+
+ private:
+  bool Flush();
+  bool WriteAll(const char* bytes, size_t count);
+
+  int fd_ = -1;
+  bool failed_ = false;
+  off_t opened_size_ = 0;
+  std::vector<char> buffer_;
+};
+
+// Writes a POP3 reply as message lines: each line ends in CR LF, a line that starts
+// with ".." loses its first ".", and the lone "." that ends the reply is dropped.
+// Lines are written whole, whatever their length. A reply that ends in a line feed
+// ends the file with that line; a last piece without one becomes a line of its own.
+void WriteMessageText(MessageFileWriter* file, const char* text, size_t length);
+
+}  // namespace corvane

@@ -1,0 +1,92 @@
+#include "plugin/panel/quick_view.h"
+
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/temp_file.h"
+#include "plugin/panel/corvane.h"
+#include "plugin/panel/message_file_name.h"
+#include "plugin/panel/message_file_writer.h"
+#include "plugin/shell/host_ui.h"
+#include "plugin/shell/plugin_settings.h"
+#include "plugin/shell/startup.h"
+
+namespace corvane {
+
+namespace {
+
+// Removes the temporary file when the quick view ends, also by an exception.
+class TemporaryFile {
+ public:
+  TemporaryFile() : path_(platform::CreateTempFile("cvl")) {}
+  ~TemporaryFile() {
+    if (!path_.empty()) unlink(path_.c_str());
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  const char* path() const { return path_.empty() ? nullptr : path_.c_str(); }
+
+ private:
+  std::string path_;
+};
+
+long CurrentMessageNumber(Corvane* panel) {
+  PanelInfo info{};
+  if (!Startup.Control(panel->handle(), FCTL_GETPANELINFO, &info)) return 0;
+  if (info.ItemsNumber <= 0 || info.PanelItems == nullptr || info.CurrentItem < 0 ||
+      info.CurrentItem >= info.ItemsNumber) {
+    return 0;
+  }
+  return MessageNumberOf(info.PanelItems[info.CurrentItem].FindData.cFileName);
+}
+
+// Fetches the beginning of message n into the file: false when there is nothing to
+// show (the reason shown when there is one).
+bool FetchBeginning(Corvane* panel, int n, MessageFileWriter* file) {
+  if (panel->IsPop3Mailbox() && panel->Pop3 && panel->Pop3->LoggedIn) {
+    MailClient& pop3 = *panel->Pop3;
+    if (!pop3.Top(n, QuickViewLines)) {
+      ShowError(pop3.LastError());
+      return false;
+    }
+    WriteMessageText(file, pop3.MessageText(), pop3.MessageLength());
+    return true;
+  }
+  if (panel->IsImapMailbox() && panel->Level >= 2 && panel->Imap && panel->Imap->Connected) {
+    IMAP& imap = *panel->Imap;
+    if (imap.FetchPreview(n, QuickViewBytes, nullptr) == nullptr) {
+      ShowError(imap.LastError());
+      return false;
+    }
+    file->Write(imap.Data.data(), static_cast<size_t>(imap.DataLength));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void QuickView(Corvane* panel, bool edit) {
+  if (panel->Level < 1) return;
+  const long n = CurrentMessageNumber(panel);
+  if (n == 0) return;
+  TemporaryFile temporary;
+  MessageFileWriter file;
+  if (temporary.path() == nullptr || !file.Create(temporary.path())) {
+    ShowError(Msg(230));
+    return;
+  }
+  if (!FetchBeginning(panel, static_cast<int>(n), &file)) return;
+  if (!file.Finish(false)) {
+    ShowError(Msg(230));
+    return;
+  }
+  if (edit) {
+    Startup.Editor(temporary.path(), nullptr, 0, 0, -1, -1, 0, 0, 0);
+  } else {
+    Startup.Viewer(temporary.path(), nullptr, 0, 0, -1, -1, 0);
+  }
+}
+
+}  // namespace corvane
