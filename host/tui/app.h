@@ -26,19 +26,15 @@ class App {
   // Runs until the user quits.
   void Run();
 
-  // For tests: draws the screen and handles one key.
-  void Draw();
-  bool HandleKey(const Key& key);  // false once the user has quit
-  int active() const { return active_; }
-  bool plugin_on(int side) const { return plugin_side_ == side; }
-  LocalPanel& local(int side) { return sides_[side].local; }
-
  private:
   struct Side {
     LocalPanel local;
     std::vector<int> order;  // plugin items in display order
     int top = 0;
   };
+
+  void Draw();
+  bool HandleKey(const Key& key);  // false once the user has quit
 
   // Drawing.
   void DrawSide(int side, int x, int width, int height);

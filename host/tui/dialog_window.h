@@ -43,8 +43,6 @@ class DialogWindow : public Window {
   // The first and last item of the radio group that item i belongs to.
   std::pair<int, int> RadioGroup(int i) const;
   bool Focusable(int i) const;
-  // Screen column of item i, after centring of button groups.
-  int ItemX(int i) const { return x_ + item_x_[i]; }
 
  private:
   bool IsEdit(int i) const;

@@ -38,8 +38,6 @@ Key Screen::ReadKey(int timeout_ms) {
   return key;
 }
 
-bool Screen::KeyWaiting() { return input_ != nullptr && input_->Pending(); }
-
 void Screen::SetCursor(int x, int y, bool visible) {
   if (terminal_ != nullptr) terminal_->SetCursor(x, y, visible);
 }

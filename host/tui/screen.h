@@ -35,13 +35,11 @@ class Screen {
   // Paints what waits, then the next key. A resize updates the canvas size (keeping
   // what fits) and gives Key::Resize() so the caller redraws.
   Key ReadKey(int timeout_ms = -1);
-  bool KeyWaiting();
   void SetCursor(int x, int y, bool visible);
   // After something else wrote to the terminal: the next paint sends every cell.
   void Invalidate();
   // Another size, as after a resize (tests).
   void Resize(int width, int height);
-  Terminal* terminal() { return terminal_; }
   TerminalInput* input() { return input_; }
   long paints() const { return paints_; }
   // The clock frames are measured with (tests).

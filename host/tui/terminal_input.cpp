@@ -74,11 +74,6 @@ void TerminalInput::WatchResize() {
   sigaction(SIGWINCH, &action, nullptr);
 }
 
-void TerminalInput::Inject(const std::string& bytes) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  pending_ += bytes;
-}
-
 void TerminalInput::ReadAvailable() {
   if (fd_ < 0) return;
   char buffer[256];
@@ -89,14 +84,6 @@ void TerminalInput::ReadAvailable() {
     if (got <= 0) return;
     pending_.append(buffer, static_cast<size_t>(got));
   }
-}
-
-bool TerminalInput::Pending() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  ReadAvailable();
-  decoder_.Feed(pending_);
-  pending_.clear();
-  return !decoder_.empty();
 }
 
 Key TerminalInput::Read(int timeout_ms) {

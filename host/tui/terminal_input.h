@@ -29,8 +29,6 @@ class TerminalInput {
   // The next key; Key::Resize() after the terminal changed size; Key() when
   // timeout_ms (-1: none) passed without a key.
   Key Read(int timeout_ms = -1);
-  // True when a key is waiting to be read.
-  bool Pending();
 
   // A plugin call starts or ends (calls nest). While one runs and no modal window
   // reads keys, Ctrl+C or Esc calls on_break on the watcher thread.
@@ -42,8 +40,6 @@ class TerminalInput {
 
   // Installs the SIGWINCH handler that makes Read give Key::Resize().
   void WatchResize();
-  // For tests: bytes as if the terminal had sent them.
-  void Inject(const std::string& bytes);
 
  private:
   void Watch();

@@ -49,7 +49,6 @@ class TuiFrontEnd : public FrontEnd {
   int Choose(const std::string& title, const std::vector<std::string>& items, int selected = 0,
              const std::string& help = "");
   Screen& screen() { return screen_; }
-  bool in_plugin_call() const { return call_depth_ > 0; }
 
  private:
   class ModalScope;

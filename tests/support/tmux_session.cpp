@@ -145,8 +145,6 @@ int TmuxSession::ColumnOf(const std::string& text) const {
   return column;
 }
 
-bool TmuxSession::WaitForExit(std::chrono::milliseconds timeout) { return WaitFor("CORVANE-EXITED=", timeout); }
-
 void TmuxSession::Resize(int width, int height) {
   Tmux("resize-window -t main -x " + std::to_string(width) + " -y " + std::to_string(height));
 }

@@ -28,7 +28,8 @@ std::string FakePluginLibrary();
 
 class TmuxSession {
  public:
-  // Runs `command` (a shell command line) with the environment's variables set.
+  // Runs `command` (a shell command line) with the environment's variables set. When
+  // it ends the pane shows "CORVANE-EXITED=<status>" and stays until the session goes.
   TmuxSession(const HostEnvironment& environment, const std::string& command, int width = 100, int height = 30);
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
@@ -49,8 +50,6 @@ class TmuxSession {
   std::string Row(int y) const;
   // The screen column (in characters) where the text starts, -1 when it is not shown.
   int ColumnOf(const std::string& text) const;
-  // True once the program has ended (the pane shows the exit line of the wrapper).
-  bool WaitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(5));
   void Resize(int width, int height);
   const std::string& error_file() const { return error_file_; }
 
