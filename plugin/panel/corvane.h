@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 
@@ -23,6 +24,11 @@ namespace corvane {
 
 inline constexpr size_t kPanelNameSize = 80;
 inline constexpr size_t kSelectedFolderSize = 512;
+inline constexpr size_t kSavedCopyNameSize = 260;
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
 
 class Corvane {
  public:
@@ -65,7 +71,17 @@ class Corvane {
   std::unique_ptr<IMAP> Imap;
   std::unique_ptr<SMTP> Smtp;
   MailboxAccount* CurrentMailbox = nullptr;
+  // Where the byte stream of a message sent from the editor stands: the line, the
+  // column in it (its length and one more are the CR and LF after it), whether the
+  // text has ended, and the host's record of the line.
+  int EditorLine = 0;
+  int EditorColumn = 0;
+  int EditorEnd = 0;
+  EditorGetString EditorString = {};
   char SelectedFolder[kSelectedFolderSize] = {};
+  // The copy of the message being sent, while it is written, and its file name.
+  std::unique_ptr<std::FILE, FileCloser> SavedCopy;
+  char SavedCopyName[kSavedCopyNameSize] = {};
   MessageCache Cache;
   std::unique_ptr<CharsetTable> Charsets;
   // What GetOpenPluginInfo hands the host; it must outlive the call.

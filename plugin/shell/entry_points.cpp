@@ -3,8 +3,11 @@
 #include "plugin/shell/entry_points.h"
 
 #include <memory>
+#include <mutex>
 #include <new>
 
+#include "plugin/compose/editor_menu.h"
+#include "plugin/compose/put_files.h"
 #include "plugin/config/charset_table.h"
 #include "plugin/config/settings_menu.h"
 #include "plugin/panel/corvane.h"
@@ -22,6 +25,20 @@
 
 using namespace corvane;
 
+namespace {
+
+// The panel object of the editor's menu while it runs: the break event, which names no
+// panel then, cancels its session.
+std::mutex editor_panel_mutex;
+Corvane* editor_panel = nullptr;
+
+void SetEditorPanel(Corvane* panel) {
+  std::lock_guard<std::mutex> lock(editor_panel_mutex);
+  editor_panel = panel;
+}
+
+}  // namespace
+
 extern "C" {
 
 void SetStartupInfo(const PluginStartupInfo* Info) { InitialiseFromHost(Info); }
@@ -37,6 +54,9 @@ HANDLE OpenPlugin(int OpenFrom, intptr_t) {
   if (panel == nullptr) return INVALID_HANDLE_VALUE;
   if (OpenFrom == OPEN_EDITOR) {
     // The editor's menu works with a panel object of its own and opens no panel.
+    SetEditorPanel(panel);
+    RunGuardedVoid("SendFromEditor", [&] { EditorMenu(panel); });
+    SetEditorPanel(nullptr);
     delete panel;
     return INVALID_HANDLE_VALUE;
   }
@@ -78,8 +98,9 @@ int GetFiles(HANDLE hPlugin, PluginPanelItem* PanelItem, int ItemsNumber, int Mo
   });
 }
 
-int PutFiles(HANDLE, PluginPanelItem*, int, int, int) {
-  return RunGuarded("PutFiles", -1, [] { return 0; });
+int PutFiles(HANDLE hPlugin, PluginPanelItem* PanelItem, int ItemsNumber, int, int) {
+  return RunGuarded("PutFiles", -1,
+                    [&] { return PutFilesOf(Corvane::FromHandle(hPlugin), PanelItem, ItemsNumber); });
 }
 
 // FE_BREAK comes from another thread while the host's thread is busy: whatever runs
@@ -88,7 +109,12 @@ int PutFiles(HANDLE, PluginPanelItem*, int, int, int) {
 int ProcessEvent(HANDLE hPlugin, int Event, void*) {
   if (Event != FE_BREAK) return FALSE;
   RaiseBreak();
-  if (hPlugin != nullptr && hPlugin != INVALID_HANDLE_VALUE) Corvane::FromHandle(hPlugin)->Break();
+  if (hPlugin != nullptr && hPlugin != INVALID_HANDLE_VALUE) {
+    Corvane::FromHandle(hPlugin)->Break();
+  } else {
+    std::lock_guard<std::mutex> lock(editor_panel_mutex);
+    if (editor_panel != nullptr) editor_panel->Break();
+  }
   return FALSE;
 }
 

@@ -1,0 +1,111 @@
+#include "plugin/compose/content_analysis.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "plugin/compose/editor_text.h"
+#include "plugin/compose/message_template.h"
+#include "plugin/panel/corvane.h"
+#include "plugin/shell/plugin_settings.h"
+#include "plugin/shell/startup.h"
+#include "plugin/shell/text.h"
+
+namespace corvane {
+
+namespace {
+
+// Looks at the bytes of a source: the first 2047 form the sample; a control byte
+// (below 0x20 but TAB, LF and CR) or a byte above 0x7F anywhere sets its flag.
+struct Scan {
+  char sample[kAnalysisSampleSize + 1] = {};
+  size_t sampled = 0;
+  bool control = false;
+  bool high = false;
+
+  void Add(unsigned char c) {
+    if (sampled < kAnalysisSampleSize) sample[sampled++] = static_cast<char>(c);
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') control = true;
+    if (c > 0x7F) high = true;
+  }
+  bool Decided() const { return control && high && sampled == kAnalysisSampleSize; }
+};
+
+void ScanFile(std::FILE* file, Scan* scan) {
+  for (int c; !scan->Decided() && (c = std::getc(file)) != EOF;) scan->Add(static_cast<unsigned char>(c));
+}
+
+void ScanEditor(Scan* scan) {
+  const char* text;
+  int length;
+  for (int i = 0; ReadEditorLine(i, &text, &length); ++i) {
+    for (int k = 0; k < length; ++k) scan->Add(static_cast<unsigned char>(text[k]));
+  }
+}
+
+// The set of the sample's 8-bit text as the host detects it among the entries 2 to 6,
+// the last matching entry winning; empty (the console code page) when none matches.
+void DetectSourceCharset(Corvane* panel, const Scan& scan, OutgoingMessage* message) {
+  message->SourceCharset[0] = '\0';
+  char copy[kAnalysisSampleSize + 1];
+  size_t length = 0;
+  for (; length < scan.sampled && scan.sample[length] != '\0'; ++length) {
+    unsigned char c = static_cast<unsigned char>(scan.sample[length]);
+    copy[length] = c < 0x80 ? ' ' : static_cast<char>(c);
+  }
+  copy[length] = '\0';
+  const CharsetTable* table = panel->Charsets.get();
+  if (table == nullptr || Startup.CharTable == nullptr || length == 0) return;
+  const int detected = Startup.CharTable(FCT_DETECT, copy, static_cast<int>(length));
+  if (detected < 0) return;
+  for (int i = 2; i < kCharsetCount; ++i) {
+    if (table->Entries[i].TableNumber == detected) CopyText(message->SourceCharset, table->Entries[i].Name);
+  }
+}
+
+}  // namespace
+
+int KindOfSample(const char* sample, bool control) {
+  if (control) return kKindAttachment;
+  char upper[kAnalysisSampleSize + 1];
+  CopyText(upper, sample);
+  UpperAscii(upper);
+  return FindText(upper, "<HTML>") != nullptr ? kKindHtmlText : kKindPlainText;
+}
+
+void AnalyseSource(Corvane* panel, const char* file_name, OutgoingMessage* message) {
+  message->Bits = 8;
+  message->Kind = kKindAttachment;
+  message->SourceCharset[0] = '\0';
+  CopyText(message->TargetCharset, DefaultOutCharset);
+  message->BodyStart = 0;
+
+  std::unique_ptr<std::FILE, FileCloser> file;
+  if (file_name != nullptr) {
+    file.reset(std::fopen(file_name, "rb"));
+    if (!file) return;
+  }
+  if (SearchHeader != 0) {
+    if (file) {
+      ReadHeaderBlock(panel, file.get(), message);
+    } else {
+      ReadEditorHeaderBlock(panel, message);
+    }
+  }
+  Scan scan;
+  if (file) {
+    ScanFile(file.get(), &scan);
+  } else {
+    ScanEditor(&scan);
+  }
+  if (scan.high) {
+    message->Bits = 8;
+    DetectSourceCharset(panel, scan, message);
+  } else {
+    message->Bits = 7;
+    CopyText(message->SourceCharset, "us-ascii");
+  }
+  message->Kind = KindOfSample(scan.sample, scan.control);
+}
+
+}  // namespace corvane

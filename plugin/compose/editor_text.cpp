@@ -1,0 +1,72 @@
+#include "plugin/compose/editor_text.h"
+
+#include "api/plugin_api.h"
+#include "plugin/panel/corvane.h"
+#include "plugin/shell/startup.h"
+#include "plugin/shell/text.h"
+
+namespace corvane {
+
+bool ReadEditorLine(int index, const char** text, int* length) {
+  if (Startup.EditorControl == nullptr || index < 0) return false;
+  EditorGetString line{};
+  line.StringNumber = index;
+  if (!Startup.EditorControl(ECTL_GETSTRING, &line)) return false;
+  *text = line.StringText != nullptr ? line.StringText : "";
+  *length = line.StringText != nullptr && line.StringLength > 0 ? line.StringLength : 0;
+  return true;
+}
+
+int64_t EditorTextSize() {
+  int64_t size = 0;
+  const char* text;
+  int length;
+  for (int i = 0; ReadEditorLine(i, &text, &length); ++i) size += length;
+  return size;
+}
+
+void EditorFileName(char* name, size_t capacity) {
+  EditorInfo info{};
+  if (Startup.EditorControl != nullptr && Startup.EditorControl(ECTL_GETINFO, &info) && info.FileName != nullptr &&
+      info.FileName[0] != '\0') {
+    CopyTextN(name, capacity, info.FileName, kEditorFileNameSize - 1);
+  } else {
+    CopyText(name, capacity, "?");
+  }
+}
+
+void StartEditorStream(Corvane* panel, int line) {
+  panel->EditorLine = line;
+  panel->EditorColumn = 0;
+  panel->EditorEnd = 0;
+  panel->EditorString = EditorGetString{};
+}
+
+size_t ReadEditorStream(Corvane* panel, unsigned char* bytes, size_t count) {
+  size_t done = 0;
+  while (done < count && panel->EditorEnd == 0) {
+    // The line is asked for again at every read: what the host gave earlier may have
+    // been replaced by another editor request since.
+    EditorGetString& line = panel->EditorString;
+    line = EditorGetString{};
+    line.StringNumber = panel->EditorLine;
+    if (Startup.EditorControl == nullptr || panel->EditorLine < 0 ||
+        !Startup.EditorControl(ECTL_GETSTRING, &line)) {
+      panel->EditorEnd = 1;
+      break;
+    }
+    const int length = line.StringText != nullptr && line.StringLength > 0 ? line.StringLength : 0;
+    while (done < count && panel->EditorColumn < length + 2) {
+      int column = panel->EditorColumn++;
+      bytes[done++] = column < length ? static_cast<unsigned char>(line.StringText[column])
+                                       : (column == length ? '\r' : '\n');
+    }
+    if (panel->EditorColumn >= length + 2) {
+      ++panel->EditorLine;
+      panel->EditorColumn = 0;
+    }
+  }
+  return done;
+}
+
+}  // namespace corvane

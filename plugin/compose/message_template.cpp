@@ -1,0 +1,208 @@
+#include "plugin/compose/message_template.h"
+
+#include <cstring>
+
+#include "plugin/compose/charset_conversion.h"
+#include "plugin/compose/editor_text.h"
+#include "plugin/compose/source_lines.h"
+#include "plugin/config/settings_store.h"
+#include "plugin/panel/corvane.h"
+#include "plugin/shell/startup.h"
+#include "plugin/shell/text.h"
+
+namespace corvane {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+bool StartsWithNoCase(const char* text, const char* prefix) {
+  return CompareNoCaseN(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// The text after `keyword` with its leading blanks skipped, in a trimmed copy.
+void TrimmedRest(const char* text, char* out, size_t capacity) {
+  CopyText(out, capacity, text);
+  TrimLine(out);
+}
+
+// Header names a block may not set: they belong to the envelope or to the builder.
+bool IsRefusedHeaderName(const char* name) {
+  static const char* const kRefused[] = {"from", "to", "cc", "bcc", "subject", "received", "mime-version",
+                                         "content-type", "content-transfer-encoding", "x-mailer"};
+  for (const char* refused : kRefused) {
+    if (CompareNoCase(name, refused) == 0) return true;
+  }
+  return false;
+}
+
+// A field name is printable ASCII without blanks or a colon; anything else would not
+// read as one header line.
+bool IsFieldName(const char* name) {
+  if (*name == '\0') return false;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p != '\0'; ++p) {
+    if (*p <= 0x20 || *p >= 0x7F || *p == ':') return false;
+  }
+  return true;
+}
+
+void ApplySet(Corvane* panel, const char* rest, OutgoingMessage* message) {
+  struct Field {
+    const char* keyword;
+    char* value;
+  } const fields[] = {
+      {"%to%", message->To}, {"%cc%", message->CC}, {"%bcc%", message->BCC}, {"%subj%", message->Subject}};
+  for (const Field& field : fields) {
+    if (!StartsWithNoCase(rest, field.keyword)) continue;
+    char value[kTemplateLineMax + 1];
+    TrimmedRest(rest + std::strlen(field.keyword), value, sizeof(value));
+    const char* start = value[0] == '=' ? value + 1 : value;
+    char stored[kTemplateLineMax + 1];
+    TrimmedRest(start, stored, sizeof(stored));
+    CopyText(field.value, kMessageTextSize, stored);
+    ConvertDetected(panel, field.value);
+    return;
+  }
+}
+
+// The value with %to%, %cc%, %bcc% and %subj% replaced by the record's fields.
+void ExpandValue(const char* value, const OutgoingMessage* message, char* out, size_t capacity) {
+  struct Field {
+    const char* keyword;
+    const char* value;
+  } const fields[] = {
+      {"%to%", message->To}, {"%cc%", message->CC}, {"%bcc%", message->BCC}, {"%subj%", message->Subject}};
+  for (const char* p = value; *p != '\0';) {
+    bool replaced = false;
+    for (const Field& field : fields) {
+      if (StartsWithNoCase(p, field.keyword)) {
+        AppendText(out, capacity, field.value);
+        p += std::strlen(field.keyword);
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) AppendChar(out, capacity, *p++);
+  }
+}
+
+void ApplyHeader(Corvane* panel, const char* rest, OutgoingMessage* message) {
+  const char* equals = std::strchr(rest, '=');
+  if (equals == nullptr) return;
+  char name[kTemplateLineMax + 1];
+  CopyTextN(name, sizeof(name), rest, static_cast<size_t>(equals - rest));
+  TrimLine(name);
+  char value[kTemplateLineMax + 1];
+  TrimmedRest(equals + 1, value, sizeof(value));
+  if (!IsFieldName(name) || IsRefusedHeaderName(name) || message->ExtraHeaderCount >= kMaxExtraHeaders) return;
+  char line[kExtraHeaderSize] = {};
+  CopyText(line, name);
+  if (std::strlen(name) < 500) {
+    AppendText(line, ": ");
+    ExpandValue(value, message, line, sizeof(line));
+  }
+  ConvertDetected(panel, line);
+  AddExtraHeader(message, line);
+}
+
+void ApplyAttach(Corvane* panel, const char* rest, OutgoingMessage* message) {
+  char name[kTemplateLineMax + 1];
+  TrimmedRest(rest, name, sizeof(name));
+  if (message->AttachmentCount >= kMaxAttachments || name[0] == '\0') return;
+  if (AddAttachment(message, name)) ConvertDetected(panel, message->Attachments[message->AttachmentCount - 1].get());
+}
+
+}  // namespace
+
+void TrimLine(char* line) {
+  size_t start = 0;
+  while (IsBlank(line[start])) ++start;
+  size_t length = std::strlen(line + start);
+  std::memmove(line, line + start, length + 1);
+  while (length > 0 && (IsBlank(line[length - 1]) || line[length - 1] == '\r' || line[length - 1] == '\n')) {
+    line[--length] = '\0';
+  }
+}
+
+void ReadBlockMarkers(char (&start)[kMarkerSize], char (&end)[kMarkerSize]) {
+  ReadString(HKEY_CURRENT_USER_ROOT, CommonPath, "", "StartBlock", start, "%start%", sizeof(start));
+  ReadString(HKEY_CURRENT_USER_ROOT, CommonPath, "", "EndBlock", end, "%end%", sizeof(end));
+}
+
+void ApplyDirective(Corvane* panel, const char* line, OutgoingMessage* message) {
+  char rest[kTemplateLineMax + 1];
+  if (StartsWithNoCase(line, "set")) {
+    TrimmedRest(line + 3, rest, sizeof(rest));
+    ApplySet(panel, rest, message);
+  } else if (StartsWithNoCase(line, "header")) {
+    TrimmedRest(line + 6, rest, sizeof(rest));
+    ApplyHeader(panel, rest, message);
+  } else if (StartsWithNoCase(line, "attach")) {
+    ApplyAttach(panel, line + 6, message);
+  }
+}
+
+void ConvertDetected(Corvane* panel, char* text) {
+  const CharsetTable* table = panel->Charsets.get();
+  const int length = static_cast<int>(std::strlen(text));
+  if (table == nullptr || length == 0 || Startup.CharTable == nullptr) return;
+  const int detected = Startup.CharTable(FCT_DETECT, text, length);
+  if (detected < 0) return;
+  for (int i = 2; i < kCharsetCount; ++i) {
+    if (table->Entries[i].TableNumber == detected) {
+      ConvertText(table, text, table->Entries[i].Name);
+      return;
+    }
+  }
+}
+
+void ReadHeaderBlock(Corvane* panel, std::FILE* file, OutgoingMessage* message) {
+  char start[kMarkerSize], end[kMarkerSize];
+  ReadBlockMarkers(start, end);
+  SourceLines lines(file, false);
+  char line[kTemplateLineMax + 1];
+  size_t length;
+  bool has_block = lines.Next(line, kTemplateLineMax, &length);
+  if (has_block) {
+    TrimLine(line);
+    has_block = StartsWithNoCase(line, start);
+  }
+  if (!has_block) {
+    fseeko(file, 0, SEEK_SET);
+    message->BodyStart = 0;
+    return;
+  }
+  bool ended = false;
+  while (lines.Next(line, kTemplateLineMax, &length)) {
+    TrimLine(line);
+    if (StartsWithNoCase(line, end)) {
+      ended = true;
+      break;
+    }
+    ApplyDirective(panel, line, message);
+  }
+  // Without an end marker the whole file was the block: the body is empty.
+  message->BodyStart = ended ? lines.Position() : static_cast<int64_t>(ftello(file));
+  fseeko(file, static_cast<off_t>(message->BodyStart), SEEK_SET);
+}
+
+void ReadEditorHeaderBlock(Corvane* panel, OutgoingMessage* message) {
+  char start[kMarkerSize], end[kMarkerSize];
+  ReadBlockMarkers(start, end);
+  message->BodyStart = 0;
+  const char* text;
+  int length;
+  char line[kTemplateLineMax + 1];
+  for (int i = 0; ReadEditorLine(i, &text, &length); ++i) {
+    CopyTextN(line, sizeof(line), text, static_cast<size_t>(length));
+    TrimLine(line);
+    if (i == 0 && !StartsWithNoCase(line, start)) return;
+    if (StartsWithNoCase(line, end)) {
+      message->BodyStart = i + 1;
+      return;
+    }
+    ApplyDirective(panel, line, message);
+  }
+}
+
+}  // namespace corvane

@@ -1,0 +1,47 @@
+// The header block a text to be sent may begin with: directive lines between a start
+// marker and an end marker (the StartBlock and EndBlock settings, read afresh for
+// every source) that set recipients and subject, add header lines and attach files.
+//
+//   %start%
+//   set %to% = ann@example.org; bob@example.org
+//   set %subj% Minutes of Monday
+//   header X-Project = Falcon (%to%)
+//   attach minutes.pdf
+//   %end%
+//
+// Nothing in a block is reported: unknown lines and lines beyond the limits are
+// dropped. The block is not sent; the body begins after it.
+#pragma once
+
+#include <cstdio>
+
+#include "plugin/compose/outgoing_message.h"
+
+namespace corvane {
+
+class Corvane;
+
+inline constexpr size_t kMarkerSize = 100;
+inline constexpr size_t kTemplateLineMax = 999;
+
+// Removes leading spaces and tabs and trailing spaces, tabs, CR and LF, in place.
+void TrimLine(char* line);
+
+// The markers as the settings hold them now (defaults "%start%" and "%end%").
+void ReadBlockMarkers(char (&start)[kMarkerSize], char (&end)[kMarkerSize]);
+
+// Applies the block at the start of the file and sets BodyStart to the offset of the
+// first body byte, where the read position is left; a file without a block is read
+// again from its start.
+void ReadHeaderBlock(Corvane* panel, std::FILE* file, OutgoingMessage* message);
+// The same for the editor text: BodyStart becomes the line after the end marker, or 0.
+void ReadEditorHeaderBlock(Corvane* panel, OutgoingMessage* message);
+
+// The effect of one trimmed line of a block.
+void ApplyDirective(Corvane* panel, const char* line, OutgoingMessage* message);
+
+// Converts the text in place into the console code page when the host detects one
+// of the panel's character sets 2 to 6 in it; otherwise it stays as it is.
+void ConvertDetected(Corvane* panel, char* text);
+
+}  // namespace corvane

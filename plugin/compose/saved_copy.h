@@ -1,0 +1,27 @@
+// The copy of every sent message (with the SaveMessages setting): a numbered file in
+// the SaveDir folder holding the message exactly as the server received it, without
+// the SMTP dot-stuffing and the final dot line. A copy is kept only when the server
+// accepted the message.
+#pragma once
+
+#include <cstddef>
+
+namespace corvane {
+
+class Corvane;
+
+enum SaveCopyMode {
+  kCopyStart,   // opens the next numbered file; none (silently) when it cannot be made
+  kCopyLine,    // a line as sent: a doubled leading dot loses one, the end-of-data line is left out
+  kCopyFinish,  // closes the file, which stays; a copy that could not be written in full goes
+  kCopyAbort,   // closes and removes the file if it is still open
+};
+
+// Does nothing unless SaveMessages is on (finish and abort always act on an open copy).
+void SaveCopy(Corvane* panel, SaveCopyMode mode, const char* line = nullptr, size_t length = 0);
+
+// The name of copy number n: "%s/%08d.%s" from SaveDir, n and Extension, or "%s%08d.%s"
+// when SaveDir is empty or ends with "/". False when it does not fit.
+bool SavedCopyName(long number, char* name, size_t capacity);
+
+}  // namespace corvane
