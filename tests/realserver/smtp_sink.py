@@ -7,6 +7,10 @@ the message as received after dot-unstuffing, N.env its envelope: a line
 "MAIL FROM:<address>", one line "RCPT TO:<address>" per recipient and a line
 "LOGIN:<user>" (empty without AUTH). Runs until it is terminated.
 
+For tests of refusals it refuses a recipient whose address begins with "refused"
+(550) and a message that holds the header line "X-Sink-Refuse: yes" (554, nothing
+stored).
+
 usage: smtp_sink.py PORT STORE_FOLDER USER PASSWORD [MECHANISMS]
 MECHANISMS names the AUTH mechanisms offered, e.g. "LOGIN PLAIN" (the default) or "PLAIN".
 """
@@ -23,7 +27,15 @@ class Store:
         self.folder = folder
         self.count = 0
 
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address.lower().startswith("refused"):
+            return "550 5.1.1 no such user here"
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
     async def handle_DATA(self, server, session, envelope):
+        if b"\r\nX-Sink-Refuse: yes\r\n" in envelope.original_content:
+            return "554 5.6.0 refused as asked"
         self.count += 1
         stem = os.path.join(self.folder, "%d" % self.count)
         # Written under a temporary name and renamed, so a reader never sees half a file.
