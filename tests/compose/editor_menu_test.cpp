@@ -1,13 +1,18 @@
 // The editor's menu through the headless host: quoting the text, the scripts it runs,
 // and the fatal-error guard around it.
+#include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "plugin/shell/guard.h"
 #include "plugin/shell/plugin_settings.h"
 #include "plugin/shell/text.h"
+#include "tests/peer/scripted_peer.h"
+#include "tests/support/outgoing_mail.h"
 #include "tests/support/plugin_harness.h"
 
 namespace corvane {
@@ -97,6 +102,36 @@ TEST_F(EditorMenuTest, EscSendingWithoutAMailboxAndAFaultDoNothingHarmful) {
   ASSERT_EQ(fatal.size(), 1u);
   EXPECT_NE(fatal[0]->texts[1].find("SendFromEditor"), std::string::npos);
   EXPECT_EQ(harness.host.editor().Text(), "text");
+}
+
+TEST_F(EditorMenuTest, TheBreakKeyCancelsSendingFromTheEditor) {
+  // With a time-out this long only the break key can end the wait for the server.
+  Timeout = 100000;
+  corvane_test::ScriptedPeer peer;
+  peer.Send("220 ready\r\n").ExpectPrefix("HELO ").Pause(100000);
+  peer.Start();
+  corvane_test::SendingAccount account;
+  account.smtp_port = peer.port();
+  corvane_test::AddSendingAccount(account);
+  harness.host.editor().SetText("text");
+  harness.ui.AnswerMenu(0);
+  harness.ui.AnswerDialog([](FarDialogItem* items, int) {
+    SetItemText(items, 2, "ann@example.org");
+    return 22;
+  });
+  std::atomic<bool> done{false};
+  std::thread breaker([&] {
+    while (!done.load()) {
+      harness.host.plugin().ProcessEvent(INVALID_HANDLE_VALUE, FE_BREAK, nullptr);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  harness.host.OpenFromEditor();
+  done = true;
+  breaker.join();
+  peer.Finish(0);
+  EXPECT_EQ(harness.ui.Errors().size(), 1u) << "the cancelled step says what happened, once";
+  EXPECT_TRUE(harness.ui.screen().empty());
 }
 
 }  // namespace
