@@ -9,6 +9,7 @@
 #include "host/tui/key_bar.h"
 #include "host/tui/plugin_view.h"
 #include "host/tui/screen.h"
+#include "host/tui/terminal_input.h"
 #include "host/tui/tui_front_end.h"
 
 namespace host {
@@ -54,6 +55,7 @@ void App::Run() {
   for (;;) {
     Draw();
     Key key = ui_.screen().ReadKey();
+    if (ui_.screen().input() != nullptr && ui_.screen().input()->hung_up()) break;
     if (key.kind != Key::kPress) continue;
     if (!HandleKey(key)) break;
   }

@@ -74,14 +74,15 @@ void TerminalInput::WatchResize() {
   sigaction(SIGWINCH, &action, nullptr);
 }
 
-void TerminalInput::ReadAvailable() {
-  if (fd_ < 0) return;
+bool TerminalInput::ReadAvailable() {
+  if (fd_ < 0) return true;
   char buffer[256];
   for (;;) {
     pollfd p{fd_, POLLIN, 0};
-    if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return;
+    if (poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return true;
     ssize_t got = read(fd_, buffer, sizeof buffer);
-    if (got <= 0) return;
+    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR)) return false;
+    if (got < 0) return true;
     pending_.append(buffer, static_cast<size_t>(got));
   }
 }
@@ -99,6 +100,7 @@ Key TerminalInput::Read(int timeout_ms) {
     }
   } done{this};
 
+  if (hung_up_) return Key::Press(VK_ESCAPE);
   long long deadline = timeout_ms < 0 ? -1 : NowMs() + timeout_ms;
   for (;;) {
     {
@@ -107,6 +109,7 @@ Key TerminalInput::Read(int timeout_ms) {
       pending_.clear();
     }
     if (auto key = decoder_.Next(false)) return *key;
+    if (hung_up_) return Key::Press(VK_ESCAPE);
     // Wait for bytes; an unfinished sequence waits the Escape delay at most.
     int wait = -1;
     if (decoder_.waiting()) wait = kEscapeDelayMs;
@@ -117,17 +120,27 @@ Key TerminalInput::Read(int timeout_ms) {
     }
     pollfd fds[2] = {{fd_, POLLIN, 0}, {resize_pipe[0], POLLIN, 0}};
     int ready = poll(fds, resize_pipe[0] >= 0 ? 2 : 1, wait);
-    if (ready < 0 && errno != EINTR) return Key();
+    if (ready < 0 && errno != EINTR) {
+      hung_up_ = true;
+      return Key::Press(VK_ESCAPE);
+    }
     if (resize_pipe[0] >= 0 && (fds[1].revents & POLLIN)) {
       Drain(resize_pipe[0]);
       return Key::Resize();
     }
     if (ready > 0 && (fds[0].revents & POLLIN)) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      ReadAvailable();
+      bool open;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        open = ReadAvailable();
+      }
+      if (!open) hung_up_ = true;
       continue;
     }
-    if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) return Key::Press(VK_F10);
+    if (ready > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+      hung_up_ = true;
+      return Key::Press(VK_ESCAPE);
+    }
     if (ready == 0 && decoder_.waiting()) {
       if (auto key = decoder_.Next(true)) return *key;
     }
@@ -197,8 +210,11 @@ void TerminalInput::Watch() {
     int ready = poll(fds, wake_[0] >= 0 ? 2 : 1, 20);
     if (wake_[0] >= 0 && (fds[1].revents & POLLIN)) Drain(wake_[0]);
     lock.lock();
-    if (stop_ || !WatcherActive() || ready <= 0 || !(fds[0].revents & POLLIN)) continue;
-    ReadAvailable();
+    if (stop_ || !WatcherActive() || ready <= 0 || !(fds[0].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+    if (!ReadAvailable() || !(fds[0].revents & POLLIN)) {
+      watcher_closed_ = true;  // the user-interface thread finds out when it reads
+      continue;
+    }
     bool escape_waits = !pending_.empty() && pending_.back() == 0x1B;
     if (escape_waits) {
       // An Escape alone is a break; one that starts a sequence is a key for later.

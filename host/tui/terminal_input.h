@@ -38,14 +38,18 @@ class TerminalInput {
   void BeginModal();
   void EndModal();
 
+  // The terminal is gone (hung up or closed): Read gives Esc from then on, and the
+  // program should end.
+  bool hung_up() const { return hung_up_; }
   // Installs the SIGWINCH handler that makes Read give Key::Resize().
   void WatchResize();
 
  private:
   void Watch();
-  bool WatcherActive() const { return call_depth_ > 0 && modal_depth_ == 0 && !ui_reading_; }
-  // Reads what the terminal has now into pending_ (mutex held).
-  void ReadAvailable();
+  bool WatcherActive() const { return call_depth_ > 0 && modal_depth_ == 0 && !ui_reading_ && !watcher_closed_; }
+  // Reads what the terminal has now into pending_ (mutex held); false when the
+  // terminal has closed.
+  bool ReadAvailable();
   // Takes break keys out of pending_; true when one was there (mutex held).
   bool TakeBreak(bool escape_is_complete);
 
@@ -58,6 +62,8 @@ class TerminalInput {
   int call_depth_ = 0, modal_depth_ = 0;
   bool ui_reading_ = false;
   bool stop_ = false;
+  bool hung_up_ = false;  // user-interface thread only
+  bool watcher_closed_ = false;  // the watcher saw the terminal close
   std::function<void()> on_break_;
   std::thread watcher_;
 };

@@ -65,5 +65,16 @@ TEST_F(TerminalInputTest, NoBreakOutsideACallOrInsideAModalWindow) {
   EXPECT_EQ(breaks_.load(), 0);
 }
 
+TEST_F(TerminalInputTest, AClosedTerminalEndsTheReadingWithEsc) {
+  input_ = std::make_unique<TerminalInput>(fds_[0]);
+  Send("q");
+  close(fds_[1]);
+  fds_[1] = dup(fds_[0]);  // TearDown closes something harmless
+  EXPECT_EQ(input_->Read(200), Key::Press('Q', 0, U'q'));
+  EXPECT_EQ(input_->Read(200), Key::Press(VK_ESCAPE));
+  EXPECT_TRUE(input_->hung_up());
+  EXPECT_EQ(input_->Read(-1), Key::Press(VK_ESCAPE)) << "at once, never waiting again";
+}
+
 }  // namespace
 }  // namespace host
