@@ -66,6 +66,8 @@ class IMAP {
   int DeleteFolder(const char* mailbox);
   int Rename(const char* old_name, const char* new_name);
   int Copy(int number, const char* mailbox);
+  // The message of that unique identifier, whatever its number is now.
+  int UidCopy(const char* uid, const char* mailbox);
 
   // The keep-alive thread's NOOP: skipped when the lock is taken by anybody; its
   // response goes to KeepAliveResponse, so Response stays as the panel left it.

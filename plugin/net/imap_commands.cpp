@@ -198,6 +198,12 @@ int IMAP::Rename(const char* old_name, const char* new_name) {
   return RunCommand(command.text(), "RENAME");
 }
 
+int IMAP::UidCopy(const char* uid, const char* mailbox) {
+  CommandText command("UID COPY");
+  if (!IsDecimalNumber(uid) || !command.Verbatim(uid).Quoted(mailbox).ok()) return Refuse();
+  return RunCommand(command.text(), "UID COPY");
+}
+
 int IMAP::Copy(int number, const char* mailbox) {
   CommandText command("COPY");
   if (!command.Number(number).Quoted(mailbox).ok()) return Refuse();

@@ -25,7 +25,10 @@ const char* UidOf(const PluginPanelItem& item) {
 bool CopyOne(IMAP* imap, const PluginPanelItem& item, const char* folder, bool move, bool* copied) {
   const long n = MessageNumberOf(item.FindData.cFileName);
   if (n == 0) return true;
-  int result = imap->Copy(static_cast<int>(n), folder);
+  // Copied by its unique identifier: the number the listing gave may belong to another
+  // message by now (another client expunging), and the move flags by identifier.
+  const char* uid = UidOf(item);
+  int result = std::strcmp(uid, "0") != 0 ? imap->UidCopy(uid, folder) : imap->Copy(static_cast<int>(n), folder);
   if (result == 0) {
     *copied = true;
     if (move) result = imap->UidStore(UidOf(item));

@@ -2,6 +2,7 @@
 
 #include "platform/file_attributes.h"
 #include "plugin/panel/message_file_name.h"
+#include "plugin/panel/message_identity.h"
 #include "plugin/panel/message_file_time.h"
 #include "plugin/panel/message_file_writer.h"
 #include "plugin/panel/resume_line.h"
@@ -12,6 +13,9 @@
 namespace corvane {
 
 namespace {
+
+// "The folder changed on the server": the listing no longer matches it.
+constexpr int kFolderChangedMessage = 267;
 
 const char* UidText(const PluginPanelItem& item) {
   if (item.CustomColumnData == nullptr || item.CustomColumnNumber <= 3 || item.CustomColumnData[3] == nullptr) {
@@ -34,6 +38,12 @@ int DownloadImapMessage(IMAP* imap, const PluginPanelItem& item, const ImapDownl
   const long uid = LeadingNumber(UidText(item));
   const char* title = item.FindData.cFileName;
 
+  // The number must still name the listed message before its text is fetched, and
+  // after it, so that the file holds that message and a move deletes nothing else.
+  if (uid != 0 && !MessageHasUid(imap, number, uid)) {
+    ShowError(imap->Connected && imap->Socket.Handle >= 0 ? Msg(kFolderChangedMessage) : TransferError(imap));
+    return 0;
+  }
   const char* data = download.resume ? imap->FetchRange(number, download.offset, size, title)
                                      : imap->FetchMessage(number, static_cast<int>(size), title);
   if (data == nullptr) {
@@ -41,6 +51,11 @@ int DownloadImapMessage(IMAP* imap, const PluginPanelItem& item, const ImapDownl
     return 0;
   }
   const bool partial = imap->Partial != 0;
+  // A cut-off transfer leaves no session to ask; its resume checks again.
+  if (!partial && uid != 0 && !MessageHasUid(imap, number, uid)) {
+    ShowError(Msg(kFolderChangedMessage));
+    return 0;
+  }
   if (partial && ResumeDownload == 0) {
     ShowError(TransferError(imap));
     return 0;

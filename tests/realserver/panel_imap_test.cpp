@@ -19,6 +19,7 @@
 #include "plugin/net/imap.h"
 #include "plugin/shell/plugin_settings.h"
 #include "plugin/shell/text.h"
+#include "plugin/panel/corvane.h"
 #include "tests/panel/panel_test_support.h"
 #include "tests/support/interrupting_relay.h"
 #include "tests/support/private_lock_folder.h"
@@ -432,6 +433,55 @@ TEST_F(PanelImapTest, QuickViewRefreshAndFilters) {
   harness.ui.Clear();
   EXPECT_EQ(panel().ProcessKey(VK_F7, PKF_SHIFT), TRUE) << "the key is the plugin's";
   EXPECT_TRUE(harness.ui.calls.empty());
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+// Another client expunges the first message after the panel listed the folder, and
+// the panel's session learns of it (as a keep-alive NOOP would): every later number
+// of the listing now names the next message on the server.
+TEST_F(PanelImapTest, ListingGoneStaleNeitherDownloadsNorDeletesTheWrongMessage) {
+  ASSERT_EQ(panel().SetDirectory("INBOX"), TRUE) << Errors();
+  const std::string koi8_name = NameOf("koi8-2");
+  const std::string utf8_name = NameOf("utf8-3");
+  {
+    IMAP other(false, "", 0);
+    ASSERT_EQ(other.Connect("127.0.0.1", RealServerBench::dovecot().imap_port()), 0);
+    ASSERT_EQ(other.Login(user_.c_str(), "pw"), 0);
+    ASSERT_EQ(other.Select("INBOX"), 0);
+    ASSERT_EQ(other.UidStore(Uid("plain-1").c_str()), 0) << other.LastError();
+    ASSERT_EQ(other.Expunge(), 0);
+    other.Logout();
+  }
+  ASSERT_EQ(Corvane::FromHandle(panel().handle())->Imap->Noop(), 0);
+
+  // Moving the listed koi8-2 would fetch utf8-3 under its number: refused, nothing deleted.
+  EXPECT_EQ(Copy({"koi8-2"}, out.path(), true), 0);
+  EXPECT_EQ(harness.ui.Errors(), std::vector<std::string>{harness.Msg(267)});
+  EXPECT_FALSE(FileExists(out.File(koi8_name)));
+  EXPECT_EQ(InFolder("INBOX"), Without(kInbox, {"plain-1"}));
+
+  // Moving between folders goes by unique identifier: exactly the listed message moves.
+  harness.ui.Clear();
+  panel().ClearSelection();
+  panel().SetCurrent(utf8_name);
+  AnswerInput("Archive");
+  EXPECT_EQ(panel().ProcessKey(VK_F6, PKF_SHIFT), TRUE);
+  EXPECT_TRUE(harness.ui.Errors().empty()) << Errors();
+  EXPECT_EQ(InFolder("INBOX"), Without(kInbox, {"plain-1", "utf8-3"}));
+  EXPECT_EQ(InFolder("Archive"), (std::set<std::string>{"archive-7", "archive-8", "utf8-3"}));
+
+  // After Ctrl+R the listing is right again and the move goes through.
+  harness.ui.Clear();
+  EXPECT_EQ(panel().ProcessKey('R', PKF_CONTROL), TRUE);
+  const std::string relisted = NameOf("koi8-2");
+  ASSERT_EQ(Copy({"koi8-2"}, out.path(), true), 1) << Errors();
+  EXPECT_TRUE(ReadFile(out.File(relisted)) == Seed("koi8-2").content);
+  EXPECT_EQ(InFolder("INBOX"), Without(kInbox, {"plain-1", "utf8-3", "koi8-2"}));
 }
 
 }  // namespace
