@@ -80,6 +80,7 @@ int HeadlessFrontEnd::Message(const MessageRequest& request) {
     // Drawn, and left on the screen until a saved screen is restored.
     screen_.push_back(request.texts);
     call.answered = true;
+    ++status_draws_;
   } else if (!messages_.empty()) {
     result = messages_.front();
     messages_.pop_front();

@@ -4,6 +4,7 @@
 // that every status window was taken away again.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
@@ -70,6 +71,9 @@ class HeadlessFrontEnd : public FrontEnd {
   // Boxes still drawn on the screen: texts of each box without buttons.
   const std::vector<std::vector<std::string>>& screen() const { return screen_; }
   int saved_screens() const { return static_cast<int>(saved_.size()); }
+  // Boxes without buttons drawn so far; safe to read from another thread, so a test can
+  // wait until a transfer has shown progress.
+  int status_draws() const { return status_draws_.load(); }
   void Clear();
 
  private:
@@ -80,6 +84,7 @@ class HeadlessFrontEnd : public FrontEnd {
   std::vector<std::vector<std::string>> screen_;
   std::map<intptr_t, std::vector<std::vector<std::string>>> saved_;
   intptr_t next_screen_ = 1;
+  std::atomic<int> status_draws_{0};
 };
 
 // Small helpers for dialog answers.

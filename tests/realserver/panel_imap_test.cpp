@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/clock.h"
 #include "platform/file_attributes.h"
 #include "plugin/net/imap.h"
 #include "plugin/shell/plugin_settings.h"
@@ -200,8 +201,15 @@ TEST_F(PanelImapTest, CancelledDownloadIsKeptAndResumed) {
   const SeedMessage& big = Seed("big-6");
 
   relay.HoldAfter(100000);
+  // The break comes once the relay holds the rest and the panel has shown text bytes
+  // arriving (the progress box's first draw, then one per receive).
+  const int draws_before = harness.ui.status_draws();
   std::thread breaker([&] {
-    if (relay.WaitInterrupted(20000)) panel().ProcessEvent(FE_BREAK, nullptr);
+    if (!relay.WaitInterrupted(20000)) return;
+    for (int waited = 0; harness.ui.status_draws() < draws_before + 2 && waited < 20000; waited += 5) {
+      platform::SleepMs(5);
+    }
+    panel().ProcessEvent(FE_BREAK, nullptr);
   });
   int result = Copy({"big-6"}, out.path());
   breaker.join();
