@@ -1,9 +1,10 @@
-# The two commands users need: `make run` and `make test`.
+# The two commands users need: `make run` and `make test`; `make demo` shows Corvane
+# working against mail servers of its own.
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= 2
 
-.PHONY: all deps configure build test run clean
+.PHONY: all deps configure build test run demo clean
 
 all: build
 
@@ -21,6 +22,9 @@ test: build
 
 run: build
 	@scripts/run $(BUILD)
+
+demo: build
+	@$(BUILD)/corvane_demo
 
 clean:
 	rm -rf $(BUILD)

@@ -1,0 +1,21 @@
+// The sample mail of the demo: a handful of realistic messages in INBOX and two more
+// folders (a welcome note, Cyrillic mail in koi8-r, encoded-word subjects, a message
+// with an attachment, a thread of replies, mailing-list posts), and the sample files
+// a newcomer can send from the file panel.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/support/seed_messages.h"
+
+namespace corvane_test {
+
+// Every message with CRLF line ends, byte for byte as the server stores it.
+std::vector<SeedMessage> DemoMessages();
+
+// Writes the sample files into the folder (which must exist): hello.txt, a short plain
+// text to send, and figures.csv.
+void WriteDemoFiles(const std::string& folder);
+
+}  // namespace corvane_test
