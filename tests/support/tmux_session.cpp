@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -148,5 +149,7 @@ int TmuxSession::ColumnOf(const std::string& text) const {
 void TmuxSession::Resize(int width, int height) {
   Tmux("resize-window -t main -x " + std::to_string(width) + " -y " + std::to_string(height));
 }
+
+int TmuxSession::PanePid() const { return std::atoi(Tmux("display-message -p -t main '#{pane_pid}'").c_str()); }
 
 }  // namespace corvane_test

@@ -51,6 +51,8 @@ class TmuxSession {
   // The screen column (in characters) where the text starts, -1 when it is not shown.
   int ColumnOf(const std::string& text) const;
   void Resize(int width, int height);
+  // The PID of the shell that runs the command in the pane.
+  int PanePid() const;
   const std::string& error_file() const { return error_file_; }
 
  private:
