@@ -1,6 +1,7 @@
 // The program as a newcomer starts it: the built plugin found beside the program,
-// linked into a fresh plugin folder, its language file read, its entries in the disks
-// menu, help on F1, and the settings registry it writes to.
+// linked into a fresh plugin folder, its language file read, its mail panel open on the
+// right, its entries in the disks menu, help on F1, and the settings registry it
+// writes to.
 #include <filesystem>
 #include <string>
 
@@ -18,6 +19,10 @@ TEST(RealPluginTest, StartsWithThePluginLinkedAndOffersItInTheMenus) {
   fs::create_directories(env.dir.File("work"));
   TmuxSession s(env, CorvaneProgram() + " " + env.dir.File("work"));
   ASSERT_TRUE(s.WaitFor("1Help"));
+  // The mail panel opens on the right, at its root of (no) mailbox accounts.
+  ASSERT_TRUE(s.WaitFor("Corvane"));
+  EXPECT_GE(s.ColumnOf("Corvane"), 50) << s.Screen();
+  EXPECT_NE(s.LineWith("Mailbox").find("Server"), std::string::npos) << s.Screen();
   std::string link = env.plugin_folder() + "/corvane.so";
   ASSERT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(fs::read_symlink(link), fs::path(std::string(CORVANE_BINARY_DIR) + "/corvane.so"));
@@ -32,15 +37,16 @@ TEST(RealPluginTest, StartsWithThePluginLinkedAndOffersItInTheMenus) {
   EXPECT_NE(s.Screen().find("Corvane mail"), std::string::npos);
   s.Keys({"Escape"});
   ASSERT_TRUE(s.WaitForGone("Plugins"));
-  // F1 explains what to do next: the host's help on the file panel, the plugin's own
-  // help on its panel.
-  s.Keys({"Tab"});
+  // F1 explains what to do next: the plugin's own help on its panel (active at start),
+  // the host's help on the file panel.
   s.Keys({"F1"});
-  ASSERT_TRUE(s.WaitFor("Help"));
-  std::string help = s.Screen();
-  EXPECT_TRUE(help.find("First steps") != std::string::npos || help.find("Corvane - mail in a file panel") != std::string::npos)
-      << help;
+  ASSERT_TRUE(s.WaitFor("Corvane - mail in a file panel"));
   s.Keys({"Escape"});
+  ASSERT_TRUE(s.WaitForGone("Corvane - mail in a file panel"));
+  s.Keys({"Tab", "F1"});
+  ASSERT_TRUE(s.WaitFor("First steps"));
+  s.Keys({"Escape"});
+  ASSERT_TRUE(s.WaitForGone("First steps"));
   s.Keys({"F10"});
   ASSERT_TRUE(s.WaitFor("Do you want to quit Corvane?"));
   s.Keys({"Enter"});
