@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <pthread.h>
+
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
@@ -17,22 +20,30 @@ namespace platform {
 // The part of a lock shared by every object of its name in this process. The process
 // part is a flag under a mutex rather than the mutex itself, so that the lock belongs
 // to its object: any of the object's threads may release it, as with a semaphore.
+//
+// The lock file stays open between holders: a session takes the lock for every
+// command, and opening the file (after checking its folder) each time costs several
+// system calls per command. Only the holder of the flag uses the descriptor.
 struct NamedLock::Shared {
   std::string file_name;
   std::mutex mutex;
   std::condition_variable released;
   const NamedLock* holder = nullptr;
   pid_t holder_process = 0;
-  int fd = -1;  // the holder's lock file, flock-ed; -1 when the folder was unusable
+  bool file_locked = false;  // the holder holds the file lock; false when the folder was unusable
+  int fd = -1;               // the lock file, or -1
+  pid_t fd_process = 0;      // the process that opened it
+  std::string fd_runtime;    // XDG_RUNTIME_DIR when it was opened (its folder)
 
   // A child made by fork inherits the parent's state: it holds nothing itself, and
-  // must not release the parent's file lock, which it shares.
-  void ForgetInheritedHolder() {
-    if (holder == nullptr || holder_process == getpid()) return;
-    if (fd >= 0) close(fd);
-    fd = -1;
-    holder = nullptr;
-  }
+  // must not release the parent's file lock, which it shares through the descriptor.
+  // Called under the mutex.
+  void ForgetInheritedHolder();
+  // Takes the file lock for the holder of the flag: kLocked, kBusy (only when not
+  // waiting) or kNoFile (the folder is unusable: the lock excludes this process's
+  // holders only).
+  enum FileLock { kLocked, kBusy, kNoFile };
+  FileLock TakeFileLock(bool wait);
 };
 
 namespace {
@@ -68,14 +79,21 @@ bool PrepareFolder(const std::string& folder) {
   return true;
 }
 
-int OpenLockFile(const std::string& file_name) {
-  const std::string folder = LockFolder();
-  if (!PrepareFolder(folder)) return -1;
+int OpenLockFile(const std::string& path) {
+  if (!PrepareFolder(path.substr(0, path.rfind('/')))) return -1;
   int fd;
   do {
-    fd = open((folder + "/" + file_name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   } while (fd < 0 && errno == EINTR);
   return fd;
+}
+
+// This process's id without a system call each time; a child made by fork learns its own.
+pid_t CurrentProcess() {
+  static std::atomic<pid_t> process{getpid()};
+  static const bool registered = pthread_atfork(nullptr, nullptr, [] { process = getpid(); }) == 0;
+  (void)registered;
+  return process.load(std::memory_order_relaxed);
 }
 
 bool LockFile(int fd, bool wait) {
@@ -87,6 +105,44 @@ bool LockFile(int fd, bool wait) {
 }
 
 }  // namespace
+
+void NamedLock::Shared::ForgetInheritedHolder() {
+  // A holder of this process owns the descriptor, and may be using it right now.
+  if (holder != nullptr && holder_process == CurrentProcess()) return;
+  if (fd >= 0 && fd_process != CurrentProcess()) {
+    close(fd);  // the parent's: its file lock stays with the parent
+    fd = -1;
+  }
+  file_locked = false;
+  holder = nullptr;
+}
+
+// Opens the file when it is not open in this process or the lock folder changed. A
+// file removed while it was open is no longer the one other processes lock: it is
+// opened afresh.
+NamedLock::Shared::FileLock NamedLock::Shared::TakeFileLock(bool wait) {
+  // The folder follows XDG_RUNTIME_DIR; comparing the variable spares building the path.
+  const char* runtime = getenv("XDG_RUNTIME_DIR");
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (fd >= 0 && fd_runtime != (runtime != nullptr ? runtime : "")) {
+      close(fd);
+      fd = -1;
+    }
+    if (fd < 0) {
+      fd = OpenLockFile(LockFolder() + "/" + file_name);
+      if (fd < 0) return kNoFile;
+      fd_process = CurrentProcess();
+      fd_runtime = runtime != nullptr ? runtime : "";
+    }
+    if (!LockFile(fd, wait)) return wait ? kNoFile : kBusy;
+    struct stat info;
+    if (fstat(fd, &info) == 0 && info.st_nlink > 0) return kLocked;
+    flock(fd, LOCK_UN);
+    close(fd);
+    fd = -1;
+  }
+  return kNoFile;
+}
 
 std::string LockFolder() {
   const char* runtime = getenv("XDG_RUNTIME_DIR");
@@ -114,17 +170,13 @@ void NamedLock::Lock() {
     shared_->ForgetInheritedHolder();
     shared_->released.wait(guard, [this] { return shared_->holder == nullptr; });
     shared_->holder = this;
-    shared_->holder_process = getpid();
+    shared_->holder_process = CurrentProcess();
   }
   // Waiting for another process happens outside the mutex, so that TryLock of
   // another thread answers at once meanwhile.
-  int fd = OpenLockFile(shared_->file_name);
-  if (fd >= 0 && !LockFile(fd, true)) {
-    close(fd);
-    fd = -1;
-  }
+  const bool locked = shared_->TakeFileLock(true) == Shared::kLocked;
   std::lock_guard<std::mutex> guard(shared_->mutex);
-  shared_->fd = fd;
+  shared_->file_locked = locked;
 }
 
 bool NamedLock::TryLock() {
@@ -133,21 +185,16 @@ bool NamedLock::TryLock() {
     shared_->ForgetInheritedHolder();
     if (shared_->holder != nullptr) return false;
     shared_->holder = this;
-    shared_->holder_process = getpid();
+    shared_->holder_process = CurrentProcess();
   }
-  int fd = OpenLockFile(shared_->file_name);
-  bool taken = fd < 0 || LockFile(fd, false);
-  if (!taken) {
-    close(fd);
-    fd = -1;
-  }
+  const Shared::FileLock file = shared_->TakeFileLock(false);
   {
     std::lock_guard<std::mutex> guard(shared_->mutex);
-    shared_->fd = fd;
-    if (!taken) shared_->holder = nullptr;
+    shared_->file_locked = file == Shared::kLocked;
+    if (file == Shared::kBusy) shared_->holder = nullptr;
   }
-  if (!taken) shared_->released.notify_all();
-  return taken;
+  if (file == Shared::kBusy) shared_->released.notify_all();
+  return file != Shared::kBusy;
 }
 
 void NamedLock::Unlock() {
@@ -156,11 +203,8 @@ void NamedLock::Unlock() {
     shared_->ForgetInheritedHolder();
     if (shared_->holder != this) return;
     // The file lock goes first, so that the next holder of this process finds it free.
-    if (shared_->fd >= 0) {
-      flock(shared_->fd, LOCK_UN);
-      close(shared_->fd);
-    }
-    shared_->fd = -1;
+    if (shared_->file_locked) flock(shared_->fd, LOCK_UN);
+    shared_->file_locked = false;
     shared_->holder = nullptr;
   }
   shared_->released.notify_all();

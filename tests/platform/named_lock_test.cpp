@@ -200,6 +200,35 @@ TEST_F(NamedLockTest, AProcessThatDiesReleasesTheLock) {
   lock.Unlock();
 }
 
+// The lock file stays open between holders; once it is removed, other processes lock
+// a new file of that name, and so must this one.
+TEST_F(NamedLockTest, ALockFileRemovedMeanwhileIsReplacedByTheNewOne) {
+  NamedLock lock(Name());
+  lock.Lock();
+  lock.Unlock();
+  ASSERT_TRUE(std::filesystem::remove(std::filesystem::path(LockFolder()) / (Name() + ".lock")));
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    NamedLock other(Name());
+    char byte = other.TryLock() ? 1 : 0;
+    if (write(ready[1], &byte, 1) != 1 || read(done[0], &byte, 1) != 1) _exit(1);
+    _exit(0);
+  }
+  char held = 0;
+  ASSERT_EQ(read(ready[0], &held, 1), 1);
+  ASSERT_EQ(held, 1) << "the other process took the new file";
+  EXPECT_FALSE(lock.TryLock());
+  char go = 1;
+  ASSERT_EQ(write(done[1], &go, 1), 1);
+  waitpid(child, nullptr, 0);
+  EXPECT_TRUE(lock.TryLock());
+  lock.Unlock();
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+}
+
 TEST_F(NamedLockTest, NamesStayInsideTheFolder) {
   const std::vector<std::string> names = {"..", "../escape", "a/b", "a%2Fb", ".hidden", "POP3SessionSemaphore"};
   for (const std::string& name : names) {
