@@ -43,6 +43,14 @@ void ConvertCharInPlace(const CharsetTable* table, char* ch, const char* source)
   *ch = static_cast<char>(ConvertChar(table, static_cast<unsigned char>(*ch), source, ""));
 }
 
+const unsigned char* ConsoleMapOf(const CharsetTable* table, const char* source) {
+  if (source == nullptr) return nullptr;
+  source = ConversionName(source);
+  if (*source == '\0') return nullptr;
+  const CharsetEntry* from = MappedEntry(table, source);
+  return from != nullptr ? from->DecodeTable : nullptr;
+}
+
 void ConvertText(const CharsetTable* table, char* text, const char* source) {
   if (source == nullptr) return;
   source = ConversionName(source);

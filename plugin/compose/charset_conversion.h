@@ -18,6 +18,12 @@ unsigned char ConvertChar(const CharsetTable* table, unsigned char ch, const cha
 // source set is given.
 void ConvertCharInPlace(const CharsetTable* table, char* ch, const char* source);
 
+// The map of `source` into the console code page, for converting many bytes with one
+// look-up of the set: byte c becomes map[c], as ConvertCharInPlace converts it. Null
+// when the bytes stay as they are (no set given, the console's own, "us-ascii", or a
+// set without a usable map).
+const unsigned char* ConsoleMapOf(const CharsetTable* table, const char* source);
+
 // Converts a terminated text in place from `source` to the console code page; nothing
 // when no source set is given. A byte that converts to 0 ends the text there.
 void ConvertText(const CharsetTable* table, char* text, const char* source);

@@ -102,15 +102,16 @@ void DecodeHeaderText(const CharsetTable* table, char* value, size_t capacity,
 
   Output out{value, capacity, 0};
   value[0] = '\0';
+  // The message's set is looked up once for all the bytes outside the encoded words.
+  const unsigned char* map = ConsoleMapOf(table, charset);
+  auto put_converted = [&](char c) {
+    out.Put(map != nullptr ? static_cast<char>(map[static_cast<unsigned char>(c)]) : c);
+  };
   const char* rest = original;
   char word_charset[kCharsetNameSize];
   char encoding[kEncodingNameSize];
   for (const char* word = strstr(rest, "=?"); word != nullptr; word = strstr(rest, "=?")) {
-    for (; rest < word; ++rest) {
-      char c = *rest;
-      ConvertCharInPlace(table, &c, charset);
-      out.Put(c);
-    }
+    for (; rest < word; ++rest) put_converted(*rest);
     rest = SplitEncodedWord(word, word_charset, sizeof(word_charset), encoding, sizeof(encoding),
                             encoded, length + 1);
     decoded[0] = '\0';
@@ -122,11 +123,7 @@ void DecodeHeaderText(const CharsetTable* table, char* value, size_t capacity,
     ConvertText(table, decoded, word_charset);
     out.Put(decoded);
   }
-  for (; *rest != '\0'; ++rest) {
-    char c = *rest;
-    ConvertCharInPlace(table, &c, charset);
-    out.Put(c);
-  }
+  for (; *rest != '\0'; ++rest) put_converted(*rest);
 }
 
 }  // namespace corvane

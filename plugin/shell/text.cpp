@@ -9,10 +9,10 @@ size_t CopyTextN(char* dst, size_t capacity, const char* src, size_t n) {
   if (capacity == 0) return 0;
   size_t length = 0;
   if (src != nullptr) {
-    while (length < n && length + 1 < capacity && src[length] != '\0') {
-      dst[length] = src[length];
-      ++length;
-    }
+    // Reads no byte past the limit, as a byte-by-byte copy would; long texts (header
+    // blocks of listings) are copied many times, so this is done in bulk.
+    length = strnlen(src, n < capacity - 1 ? n : capacity - 1);
+    std::memmove(dst, src, length);
   }
   dst[length] = '\0';
   return length;
