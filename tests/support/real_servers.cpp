@@ -205,10 +205,15 @@ void DovecotServer::Deliver(const std::string& user, const SeedMessage& message)
                            std::to_string(getpid()) + ".corvane";
   const std::string temporary = maildir + "/tmp/" + name;
   WriteWhole(temporary, message.content);
-  // Every part of the mailbox belongs to the user the mail is delivered as.
+  // Every part of the mailbox belongs to the user the mail is delivered as. Only what a
+  // delivery may have made is given: walking the whole home each time made seeding a
+  // large mailbox quadratic.
   const std::string home = folder_ + "/home/" + user;
-  GiveTo(home, mail_uid_, mail_gid_);
-  for (const auto& entry : fs::recursive_directory_iterator(home)) GiveTo(entry.path().string(), mail_uid_, mail_gid_);
+  const std::string inbox = home + "/Maildir";
+  for (const std::string& made : {home, inbox, inbox + "/cur", inbox + "/new", inbox + "/tmp", maildir,
+                                  maildir + "/cur", maildir + "/new", maildir + "/tmp", temporary}) {
+    GiveTo(made, mail_uid_, mail_gid_);
+  }
   fs::rename(temporary, maildir + "/new/" + name);
 }
 
