@@ -73,16 +73,19 @@ int CVSocket::Connect(const char* host, int port, int timeout_ms) {
 int CVSocket::Send(const char* bytes, int count, int timeout_ms) {
   if (!Usable()) return -1;
   if (count < 0) return -1;
+  // A socket with room takes the bytes at once; the wait is only for a full one, so a
+  // command costs one system call rather than two.
   int sent = 0;
-  do {
-    if (!WaitFor(true, timeout_ms)) return -1;
-    long taken;
-    do {
-      taken = platform::SendSome(Handle, bytes + sent, static_cast<size_t>(count - sent));
-    } while (taken == platform::kWouldBlock);
+  while (sent < count) {
+    long taken = platform::SendSome(Handle, bytes + sent, static_cast<size_t>(count - sent));
+    if (taken == platform::kWouldBlock) {
+      if (!WaitFor(true, timeout_ms)) return -1;
+      continue;
+    }
     if (taken < 0) return -1;
     sent += static_cast<int>(taken);
-  } while (sent < count);
+  }
+  reply_awaited_ = true;
   return sent;
 }
 
@@ -90,13 +93,14 @@ int CVSocket::Receive(char* buffer, int capacity, int timeout_ms) {
   if (!Usable()) return -1;
   if (capacity <= 0) return -1;
   // Bytes already waiting are taken without a wait first: the same result as a wait
-  // that succeeds at once, at half the system calls on a long download.
-  long got = platform::ReceiveSome(Handle, buffer, static_cast<size_t>(capacity));
-  if (got == platform::kWouldBlock) {
+  // that succeeds at once, at half the system calls on a long download. Right after a
+  // command the reply cannot be there yet, so the wait comes first.
+  long got = platform::kWouldBlock;
+  if (!reply_awaited_) got = platform::ReceiveSome(Handle, buffer, static_cast<size_t>(capacity));
+  reply_awaited_ = false;
+  while (got == platform::kWouldBlock) {
     if (!WaitFor(false, timeout_ms)) return -1;
-    do {
-      got = platform::ReceiveSome(Handle, buffer, static_cast<size_t>(capacity));
-    } while (got == platform::kWouldBlock);
+    got = platform::ReceiveSome(Handle, buffer, static_cast<size_t>(capacity));
   }
   if (Cancelled.load() != 0) {
     Drop();

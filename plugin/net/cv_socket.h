@@ -50,6 +50,8 @@ class CVSocket {
   // Waits in 10 ms polls until the socket is ready; false after a select error, or
   // after a time-out or cancel (which drop the socket).
   bool WaitFor(bool writing, int timeout_ms);
+
+  bool reply_awaited_ = false;  // a command went out and nothing has been read since
 };
 
 }  // namespace corvane
