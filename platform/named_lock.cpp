@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <new>
 
 namespace platform {
 
@@ -25,6 +26,7 @@ namespace platform {
 // command, and opening the file (after checking its folder) each time costs several
 // system calls per command. Only the holder of the flag uses the descriptor.
 struct NamedLock::Shared {
+  std::string name;
   std::string file_name;
   std::mutex mutex;
   std::condition_variable released;
@@ -34,6 +36,7 @@ struct NamedLock::Shared {
   int fd = -1;               // the lock file, or -1
   pid_t fd_process = 0;      // the process that opened it
   std::string fd_runtime;    // XDG_RUNTIME_DIR when it was opened (its folder)
+  int objects = 0;           // the NamedLock objects of this name; guarded by the registry
 
   // A child made by fork inherits the parent's state: it holds nothing itself, and
   // must not release the parent's file lock, which it shares through the descriptor.
@@ -150,19 +153,49 @@ std::string LockFolder() {
   return "/tmp/corvane-" + std::to_string(getuid());
 }
 
+namespace {
+
+// The names in use in this process. It lives in static storage and is never destroyed,
+// so that a lock destroyed late at exit still finds it; a name goes with the last
+// object of it, so that nothing of it is left on the heap, nor its file open, when the
+// library that holds the registry is unloaded.
+struct Registry {
+  std::mutex mutex;
+  std::map<std::string, NamedLock::Shared*> names;
+};
+
+Registry& TheRegistry() {
+  alignas(Registry) static unsigned char storage[sizeof(Registry)];
+  static Registry* registry = new (storage) Registry;
+  return *registry;
+}
+
+}  // namespace
+
 NamedLock::NamedLock(const std::string& name) {
-  static std::mutex registry_mutex;
-  static std::map<std::string, Shared*>* registry = new std::map<std::string, Shared*>;
-  std::lock_guard<std::mutex> guard(registry_mutex);
-  Shared*& shared = (*registry)[name];
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> guard(registry.mutex);
+  Shared*& shared = registry.names[name];
   if (shared == nullptr) {
     shared = new Shared;
+    shared->name = name;
     shared->file_name = FileNameFor(name);
   }
+  ++shared->objects;
   shared_ = shared;
 }
 
-NamedLock::~NamedLock() { Unlock(); }
+NamedLock::~NamedLock() {
+  Unlock();
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> guard(registry.mutex);
+  if (--shared_->objects > 0) return;
+  // Closing a descriptor inherited through fork leaves the parent's lock alone: the
+  // lock belongs to the open file, which the parent still has.
+  if (shared_->fd >= 0) close(shared_->fd);
+  registry.names.erase(shared_->name);
+  delete shared_;
+}
 
 void NamedLock::Lock() {
   {

@@ -24,9 +24,12 @@ class NamedLock {
   // destructor releases it too.
   void Unlock();
 
- private:
+  // One per name per process, while objects of that name exist; knows which of them
+  // holds the lock. Only this library's code sees inside it.
   struct Shared;
-  Shared* shared_;  // one per name per process, never freed; knows which object holds it
+
+ private:
+  Shared* shared_;
 };
 
 // The lock file of a name lies in LockFolder(); when that folder cannot be made or is

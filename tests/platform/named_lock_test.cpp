@@ -23,7 +23,7 @@ using platform_test::ScratchFolder;
 
 class NamedLockTest : public ::testing::Test {
  protected:
-  // Every test uses its own names: the process part of a name lives as long as the process.
+  // Every test uses its own names, so that no test meets the lock file of another.
   std::string Name(const std::string& suffix = "") {
     return std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + suffix;
   }
@@ -227,6 +227,37 @@ TEST_F(NamedLockTest, ALockFileRemovedMeanwhileIsReplacedByTheNewOne) {
   EXPECT_TRUE(lock.TryLock());
   lock.Unlock();
   for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+}
+
+// A plugin unloaded and loaded again must not leave a lock file open each time: the
+// last object of a name closes it.
+TEST_F(NamedLockTest, TheLastObjectOfANameClosesItsFile) {
+  const std::filesystem::path file = std::filesystem::path(LockFolder()) / (Name() + ".lock");
+  auto open_copies = [&] {
+    int copies = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+      std::error_code error;
+      if (std::filesystem::read_symlink(entry.path(), error) == file) ++copies;
+    }
+    return copies;
+  };
+  {
+    NamedLock first(Name());
+    NamedLock second(Name());
+    first.Lock();
+    first.Unlock();
+    EXPECT_EQ(open_copies(), 1);
+    {
+      NamedLock gone(Name());
+    }
+    EXPECT_EQ(open_copies(), 1) << "objects of the name remain";
+    second.Lock();
+    second.Unlock();
+  }
+  EXPECT_EQ(open_copies(), 0);
+  NamedLock again(Name());
+  EXPECT_TRUE(again.TryLock());
+  again.Unlock();
 }
 
 TEST_F(NamedLockTest, NamesStayInsideTheFolder) {
