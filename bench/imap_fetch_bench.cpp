@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_rounds.h"
 #include "plugin/net/imap.h"
 #include "tests/support/plugin_harness.h"
 #include "tests/support/private_lock_folder.h"
@@ -146,33 +147,9 @@ void BM_PythonImaplib(benchmark::State& state) {
   RunTool(state, "imaplib", "/usr/bin/python3 -c \"" + script + "\"");
 }
 
-// Five rounds of two downloads by each, one tool after the other.
-void RegisterRounds() {
-  struct Entry {
-    const char* name;
-    void (*function)(benchmark::State&);
-  };
-  const Entry entries[] = {
-      {"BM_CorvaneFetchMessage", BM_CorvaneFetchMessage},
-      {"BM_CurlImapFetch", BM_CurlImapFetch},
-      {"BM_PythonImaplib", BM_PythonImaplib},
-      {"BM_CorvaneFetchMessageWithProgress", BM_CorvaneFetchMessageWithProgress},
-  };
-  for (int round = 0; round < 5; ++round) {
-    for (const Entry& entry : entries) {
-      benchmark::RegisterBenchmark(entry.name, entry.function)
-          ->UseManualTime()
-          ->Iterations(2)
-          ->Unit(benchmark::kMillisecond);
-    }
-  }
-}
-
 double MedianThroughput(const std::string& tool) {
-  std::vector<double> seconds = g_seconds[tool];
-  if (seconds.empty()) return 0;
-  std::sort(seconds.begin(), seconds.end());
-  return static_cast<double>(g_content.size()) / seconds[seconds.size() / 2] / 1e6;
+  const double median = corvane_bench::Median(g_seconds[tool]);
+  return median > 0 ? static_cast<double>(g_content.size()) / median / 1e6 : 0;
 }
 
 void PrintSummary() {
@@ -210,7 +187,12 @@ int main(int argc, char** argv) {
   dovecot.AddUser(kUser, kPassword, {message});
   g_port = dovecot.imap_port();
 
-  RegisterRounds();
+  // Five rounds of two downloads by each.
+  corvane_bench::RegisterRounds({{"BM_CorvaneFetchMessage", BM_CorvaneFetchMessage},
+                                 {"BM_CurlImapFetch", BM_CurlImapFetch},
+                                 {"BM_PythonImaplib", BM_PythonImaplib},
+                                 {"BM_CorvaneFetchMessageWithProgress", BM_CorvaneFetchMessageWithProgress}},
+                                5, 2);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   PrintSummary();

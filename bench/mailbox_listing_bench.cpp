@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_rounds.h"
 #include "plugin/config/mailbox_account.h"
 #include "plugin/panel/corvane.h"
 #include "plugin/shell/plugin_settings.h"
@@ -184,33 +185,8 @@ void BM_Imaplib(benchmark::State& state) {
             "m.logout()\n");
 }
 
-// Five rounds of three listings by each, one tool after the other.
-void RegisterRounds() {
-  struct Entry {
-    const char* name;
-    void (*function)(benchmark::State&);
-  };
-  const Entry entries[] = {
-      {"BM_CorvanePop3Listing", BM_CorvanePop3Listing},
-      {"BM_Poplib", BM_Poplib},
-      {"BM_CorvaneImapListing", BM_CorvaneImapListing},
-      {"BM_Imaplib", BM_Imaplib},
-  };
-  for (int round = 0; round < 5; ++round) {
-    for (const Entry& entry : entries) {
-      benchmark::RegisterBenchmark(entry.name, entry.function)
-          ->UseManualTime()
-          ->Iterations(3)
-          ->Unit(benchmark::kMillisecond);
-    }
-  }
-}
-
 double MedianMicrosecondsPerMessage(const std::string& tool) {
-  std::vector<double> seconds = g_seconds[tool];
-  if (seconds.empty()) return 0;
-  std::sort(seconds.begin(), seconds.end());
-  return seconds[seconds.size() / 2] / kMessages * 1e6;
+  return corvane_bench::Median(g_seconds[tool]) / kMessages * 1e6;
 }
 
 void PrintSummary() {
@@ -243,7 +219,12 @@ int main(int argc, char** argv) {
   }
   AddAccount("Bench POP3", corvane::kMailboxPop3, dovecot.pop3_port());
   AddAccount("Bench IMAP4", corvane::kMailboxImap4, dovecot.imap_port());
-  RegisterRounds();
+  // Five rounds of three listings by each.
+  corvane_bench::RegisterRounds({{"BM_CorvanePop3Listing", BM_CorvanePop3Listing},
+                                 {"BM_Poplib", BM_Poplib},
+                                 {"BM_CorvaneImapListing", BM_CorvaneImapListing},
+                                 {"BM_Imaplib", BM_Imaplib}},
+                                5, 3);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   PrintSummary();

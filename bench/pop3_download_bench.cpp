@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_rounds.h"
 #include "plugin/net/mail_client.h"
 #include "plugin/shell/plugin_settings.h"
 #include "tests/support/plugin_harness.h"
@@ -136,11 +137,6 @@ void BM_Poplib(benchmark::State& state) {
 }
 BENCHMARK(BM_Poplib)->UseManualTime()->Iterations(1)->Repetitions(7)->Unit(benchmark::kMillisecond);
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -175,7 +171,7 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
 
   auto throughput = [](const std::string& tool) {
-    double median = Median(seconds[tool]);
+    double median = corvane_bench::Median(seconds[tool]);
     return median > 0 ? message_bytes / median / 1e6 : 0.0;
   };
   printf("\nMessage: %zu bytes. Median throughput (MB/s, 10^6 bytes):\n", message_bytes);

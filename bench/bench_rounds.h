@@ -1,0 +1,38 @@
+// What the benchmarks beside other tools share: the tools' runs registered in rounds,
+// one tool after the other, so that a busy spell of the machine does not fall on one
+// tool alone; and the median of a tool's times.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <initializer_list>
+#include <vector>
+
+namespace corvane_bench {
+
+struct Contender {
+  const char* name;
+  void (*function)(benchmark::State&);
+};
+
+// `rounds` times each contender in turn, `iterations` manually timed runs each time.
+inline void RegisterRounds(std::initializer_list<Contender> contenders, int rounds, int iterations) {
+  for (int round = 0; round < rounds; ++round) {
+    for (const Contender& contender : contenders) {
+      benchmark::RegisterBenchmark(contender.name, contender.function)
+          ->UseManualTime()
+          ->Iterations(iterations)
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+}
+
+// 0 when there is nothing to take the median of.
+inline double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace corvane_bench
