@@ -109,10 +109,7 @@ TEST(DemoMailboxTest, ImapInboxCopiedOutDeletedFromAndViewedThroughTheTerminal) 
   s.Keys({"Escape"});
   ASSERT_TRUE(s.WaitForGone("Message-ID: "));
 
-  s.Keys({"F10"});
-  ASSERT_TRUE(s.WaitFor("Do you want to quit Corvane?"));
-  s.Keys({"Enter"});
-  ASSERT_TRUE(s.WaitFor("CORVANE-EXITED=0"));
+  ASSERT_TRUE(s.QuitWithF10());
   EXPECT_EQ(ReadFile(s.error_file()), "");
 }
 

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/real_servers.h"
 #include "tests/support/tmux_session.h"
 
 namespace corvane_test {
@@ -49,14 +50,10 @@ bool Gone(int pid) {
 }
 
 bool Accepts(int port) {
-  int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool accepted = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+  const int s = ConnectLoopback(port);
+  if (s < 0) return false;
   close(s);
-  return accepted;
+  return true;
 }
 
 struct Ending {

@@ -101,10 +101,7 @@ TEST(DemoSendingTest, FilesCopiedIntoTheMailPanelArriveAtTheSink) {
             std::string::npos)
       << "the mailbox the panel stands in sent it";
 
-  s.Keys({"F10"});
-  ASSERT_TRUE(s.WaitFor("Do you want to quit Corvane?"));
-  s.Keys({"Enter"});
-  ASSERT_TRUE(s.WaitFor("CORVANE-EXITED=0"));
+  ASSERT_TRUE(s.QuitWithF10());
   EXPECT_EQ(ReadFile(s.error_file()), "");
 }
 

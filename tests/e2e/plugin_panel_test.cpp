@@ -230,10 +230,7 @@ TEST_F(PluginPanelTest, EditorMenuWorksOnTheTextBeingEdited) {
 TEST_F(PluginPanelTest, QuitWithF10AfterConfirming) {
   auto s = Start();
   ASSERT_TRUE(s->WaitFor("Fake: root"));
-  s->Keys({"F10"});
-  ASSERT_TRUE(s->WaitFor("Do you want to quit Corvane?"));
-  s->Keys({"Enter"});
-  ASSERT_TRUE(s->WaitFor("CORVANE-EXITED=0"));
+  ASSERT_TRUE(s->QuitWithF10());
 }
 
 }  // namespace

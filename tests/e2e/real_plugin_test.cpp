@@ -47,10 +47,7 @@ TEST(RealPluginTest, StartsWithThePluginLinkedAndOffersItInTheMenus) {
   ASSERT_TRUE(s.WaitFor("First steps"));
   s.Keys({"Escape"});
   ASSERT_TRUE(s.WaitForGone("First steps"));
-  s.Keys({"F10"});
-  ASSERT_TRUE(s.WaitFor("Do you want to quit Corvane?"));
-  s.Keys({"Enter"});
-  ASSERT_TRUE(s.WaitFor("CORVANE-EXITED=0"));
+  ASSERT_TRUE(s.QuitWithF10());
   EXPECT_EQ(ReadFile(s.error_file()), "");
 }
 

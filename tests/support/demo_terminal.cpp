@@ -72,18 +72,14 @@ namespace {
 class BareImap {
  public:
   explicit BareImap(int port) {
-    socket_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    timeval limit{10, 0};
-    setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) return;
+    socket_ = ConnectLoopback(port, 10);
+    if (socket_ < 0) return;
     std::string greeting;
     connected_ = ReadUntil("\r\n", &greeting) && greeting.rfind("* OK", 0) == 0;
   }
-  ~BareImap() { ::close(socket_); }
+  ~BareImap() {
+    if (socket_ >= 0) ::close(socket_);
+  }
 
   // Sends a tagged command; its whole response (true only for OK) into *response.
   bool Command(const std::string& command, std::string* response) {

@@ -76,33 +76,19 @@ std::string ReadWhole(const std::string& path) {
 
 // Connects to the port and reads the first line; true when it begins with `greeting`.
 bool Greets(int port, const std::string& greeting) {
-  int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int s = ConnectLoopback(port, 2);
   if (s < 0) return false;
-  timeval limit{2, 0};
-  setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   std::string line;
-  if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
-    char c;
-    while (line.size() < 512 && recv(s, &c, 1, 0) == 1 && c != '\n') line += c;
-  }
+  char c;
+  while (line.size() < 512 && recv(s, &c, 1, 0) == 1 && c != '\n') line += c;
   close(s);
   return line.rfind(greeting, 0) == 0;
 }
 
 // A whole POP3 login and logout, by hand.
 bool Pop3LoginWorks(int port, const std::string& user, const std::string& password) {
-  int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int s = ConnectLoopback(port, 5);
   if (s < 0) return false;
-  timeval limit{5, 0};
-  setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   auto line = [&] {
     std::string text;
     char c;
@@ -110,8 +96,7 @@ bool Pop3LoginWorks(int port, const std::string& user, const std::string& passwo
     return text;
   };
   auto say = [&](const std::string& command) { return send(s, command.data(), command.size(), MSG_NOSIGNAL) > 0; };
-  bool works = connect(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 && line().rfind("+OK", 0) == 0 &&
-               say("USER " + user + "\r\n") && line().rfind("+OK", 0) == 0 && say("PASS " + password + "\r\n") &&
+  bool works = line().rfind("+OK", 0) == 0 && say("USER " + user + "\r\n") && line().rfind("+OK", 0) == 0 && say("PASS " + password + "\r\n") &&
                line().rfind("+OK", 0) == 0;
   if (works) {
     say("QUIT\r\n");
@@ -159,6 +144,22 @@ int FreeLoopbackPort() {
   }
   close(s);
   return port;
+}
+
+int ConnectLoopback(int port, int read_timeout_seconds) {
+  int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return -1;
+  timeval limit{read_timeout_seconds, 0};
+  setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+    close(s);
+    return -1;
+  }
+  return s;
 }
 
 // ---- Dovecot ----

@@ -100,6 +100,13 @@ bool TmuxSession::WaitFor(const std::string& text, std::chrono::milliseconds tim
   }
 }
 
+bool TmuxSession::QuitWithF10() {
+  Keys({"F10"});
+  if (!WaitFor("Do you want to quit Corvane?")) return false;
+  Keys({"Enter"});
+  return WaitFor("CORVANE-EXITED=0");
+}
+
 bool TmuxSession::WaitForGone(const std::string& text, std::chrono::milliseconds timeout) {
   auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {

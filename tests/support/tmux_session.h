@@ -44,6 +44,9 @@ class TmuxSession {
   // Polls the screen until it holds the text; false (and the screen logged) on time-out.
   bool WaitFor(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(5));
   bool WaitForGone(const std::string& text, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  // F10, the host's question answered with Enter, and the program ending with status
+  // 0; false at the first step that does not come.
+  bool QuitWithF10();
   // The line of the screen holding the text, or "".
   std::string LineWith(const std::string& text) const;
   // Row y of the screen (from 0), or "".
