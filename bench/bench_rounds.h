@@ -1,12 +1,14 @@
 // What the benchmarks beside other tools share: the tools' runs registered in rounds,
 // one tool after the other, so that a busy spell of the machine does not fall on one
-// tool alone; and the median of a tool's times.
+// tool alone; the median of a tool's times; and what a tool's run printed.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace corvane_bench {
@@ -33,6 +35,17 @@ inline double Median(std::vector<double> values) {
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
+}
+
+// Runs a shell command and gives its standard output ("" when it cannot be run).
+inline std::string CommandOutput(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  char piece[256];
+  while (fgets(piece, sizeof piece, pipe) != nullptr) output += piece;
+  pclose(pipe);
+  return output;
 }
 
 }  // namespace corvane_bench

@@ -100,23 +100,12 @@ void BM_CorvaneFetchMessageWithProgress(benchmark::State& state) {
   RunCorvane(state, "message 1", "corvane with progress");
 }
 
-// Runs a command and gives its standard output.
-std::string Output(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  char piece[256];
-  while (fgets(piece, sizeof piece, pipe) != nullptr) output += piece;
-  pclose(pipe);
-  return output;
-}
-
 // Each tool prints "seconds bytes" for one whole session.
 void RunTool(benchmark::State& state, const std::string& tool, const std::string& command) {
   for (auto _ : state) {
     double seconds = 0;
     unsigned long long bytes = 0;
-    if (sscanf(Output(command).c_str(), "%lf %llu", &seconds, &bytes) != 2 ||
+    if (sscanf(corvane_bench::CommandOutput(command).c_str(), "%lf %llu", &seconds, &bytes) != 2 ||
         bytes != g_content.size()) {
       state.SkipWithError(("no or a wrong download from " + tool).c_str());
       break;

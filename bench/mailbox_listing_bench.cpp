@@ -112,23 +112,13 @@ void BM_CorvanePop3Listing(benchmark::State& state) { RunCorvane(state, {"Bench 
 // The IMAP4 panel lists the account's folders first; the messages are one level down.
 void BM_CorvaneImapListing(benchmark::State& state) { RunCorvane(state, {"Bench IMAP4", "INBOX"}, "corvane imap4"); }
 
-std::string Output(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  char piece[256];
-  while (fgets(piece, sizeof piece, pipe) != nullptr) output += piece;
-  pclose(pipe);
-  return output;
-}
-
 // The script logs in, lists once untimed (as Corvane's first listing on entering),
 // then prints "seconds count" of as many timed listings as the iterations ask.
 void RunPython(benchmark::State& state, const std::string& tool, const std::string& script) {
   const std::string command = "/usr/bin/python3 -c \"" + script + "\" " + std::to_string(state.max_iterations);
   std::vector<double> runs;
   {
-    const std::string output = Output(command);
+    const std::string output = corvane_bench::CommandOutput(command);
     const char* at = output.c_str();
     double seconds;
     int count, used;

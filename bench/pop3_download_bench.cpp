@@ -61,17 +61,6 @@ void ResetPeak() {
   fclose(clear);
 }
 
-// Runs a command and gives its standard output.
-std::string Output(const std::string& command) {
-  std::string text;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return text;
-  char buffer[256];
-  while (fgets(buffer, sizeof(buffer), pipe) != nullptr) text += buffer;
-  pclose(pipe);
-  return text;
-}
-
 void Report(benchmark::State& state, const std::string& tool, double run_seconds, size_t bytes) {
   if (bytes < message_bytes) {
     state.SkipWithError((tool + " brought " + std::to_string(bytes) + " bytes").c_str());
@@ -110,7 +99,7 @@ void BM_Curl(benchmark::State& state) {
   for (auto _ : state) {
     double run_seconds = 0;
     unsigned long long bytes = 0;
-    sscanf(Output(command).c_str(), "%lf %llu", &run_seconds, &bytes);
+    sscanf(corvane_bench::CommandOutput(command).c_str(), "%lf %llu", &run_seconds, &bytes);
     Report(state, "curl", run_seconds, bytes);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * message_bytes));
@@ -130,7 +119,7 @@ void BM_Poplib(benchmark::State& state) {
   for (auto _ : state) {
     double run_seconds = 0;
     unsigned long long bytes = 0;
-    sscanf(Output(command).c_str(), "%lf %llu", &run_seconds, &bytes);
+    sscanf(corvane_bench::CommandOutput(command).c_str(), "%lf %llu", &run_seconds, &bytes);
     Report(state, "python3 poplib", run_seconds, bytes);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * message_bytes));
