@@ -12,6 +12,7 @@
 
 #include "plugin/net/cv_socket.h"
 #include "tests/peer/scripted_peer.h"
+#include "tests/support/loopback.h"
 
 namespace corvane {
 namespace {
@@ -144,7 +145,7 @@ TEST(CVSocketTest, SendThatTheNetworkTakesInPiecesGivesTheFullCount) {
 
 TEST(CVSocketTest, ConnectFailsAtOnceWhenRefusedOrUnresolvable) {
   const char* hosts[] = {"127.0.0.1", "", "nonexistent.invalid"};
-  int refused_port = corvane_test::UnusedPort();
+  int refused_port = corvane_test::FreeLoopbackPort();
   for (const char* host : hosts) {
     CVSocket socket;
     auto start = std::chrono::steady_clock::now();

@@ -13,6 +13,7 @@
 #include "plugin/net/imap.h"
 #include "plugin/shell/plugin_settings.h"
 #include "tests/peer/scripted_peer.h"
+#include "tests/support/loopback.h"
 #include "tests/support/plugin_harness.h"
 #include "tests/support/private_lock_folder.h"
 
@@ -81,7 +82,7 @@ TEST_F(ImapSessionTest, ConnectFailures) {
   EXPECT_EQ(closed.Connected, 0);
 
   IMAP refused(false, "", 0);
-  EXPECT_EQ(refused.Connect("127.0.0.1", corvane_test::UnusedPort()), 1);
+  EXPECT_EQ(refused.Connect("127.0.0.1", corvane_test::FreeLoopbackPort()), 1);
   EXPECT_STREQ(refused.LastError(), harness.Msg(149).c_str());
   EXPECT_TRUE(harness.ui.screen().empty());
 }

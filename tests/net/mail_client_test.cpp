@@ -14,6 +14,7 @@
 #include "plugin/shell/plugin_settings.h"
 #include "plugin/shell/text.h"
 #include "tests/peer/scripted_peer.h"
+#include "tests/support/loopback.h"
 #include "tests/support/log_entries.h"
 #include "tests/support/plugin_harness.h"
 #include "tests/support/private_lock_folder.h"
@@ -98,7 +99,7 @@ TEST_F(MailClientTest, LoginFailuresNameTheirStep) {
     EXPECT_EQ(peer.received(), c.sent) << c.name;
   }
   MailClient refused(0, "", 0);
-  EXPECT_EQ(refused.Login("127.0.0.1", "bob", "secret", corvane_test::UnusedPort()), 0);
+  EXPECT_EQ(refused.Login("127.0.0.1", "bob", "secret", corvane_test::FreeLoopbackPort()), 0);
   EXPECT_STREQ(refused.LastError(), Error(23).c_str());
   EXPECT_TRUE(harness.ui.screen().empty());
 }

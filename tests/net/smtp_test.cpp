@@ -11,6 +11,7 @@
 #include "plugin/net/smtp.h"
 #include "plugin/shell/plugin_settings.h"
 #include "tests/peer/scripted_peer.h"
+#include "tests/support/loopback.h"
 #include "tests/support/log_entries.h"
 #include "tests/support/plugin_harness.h"
 
@@ -206,7 +207,7 @@ TEST_F(SmtpTest, ReplyCodesAndTheirMessages) {
 TEST_F(SmtpTest, ConnectionAndReceiveFailures) {
   {
     SMTP smtp(0, "");
-    EXPECT_EQ(smtp.Hello("127.0.0.1", corvane_test::UnusedPort()), 0);
+    EXPECT_EQ(smtp.Hello("127.0.0.1", corvane_test::FreeLoopbackPort()), 0);
     EXPECT_STREQ(smtp.LastError(), Error(71).c_str());
   }
   {

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "tests/support/loopback.h"
+
 namespace corvane_test {
 
 namespace {
@@ -36,36 +38,10 @@ std::string Visible(const std::string& bytes, size_t limit = 200) {
   return "\"" + shown + "\"";
 }
 
-int ListenOnLoopback(int* port) {
-  int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (s < 0) return -1;
-  int yes = 1;
-  setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  socklen_t length = sizeof(address);
-  if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || listen(s, 8) != 0 ||
-      getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    close(s);
-    return -1;
-  }
-  *port = ntohs(address.sin_port);
-  return s;
-}
-
 }  // namespace
 
-int UnusedPort() {
-  int port = 0;
-  int s = ListenOnLoopback(&port);
-  if (s >= 0) close(s);
-  return port;
-}
-
 ScriptedPeer::ScriptedPeer() {
-  listener_ = ListenOnLoopback(&port_);
+  listener_ = ListenLoopback(&port_);
   if (listener_ < 0) throw std::runtime_error("ScriptedPeer: cannot listen on 127.0.0.1");
 }
 

@@ -120,7 +120,4 @@ class ScriptedPeer {
   std::vector<std::string> failures_;
 };
 
-// A loopback port on which nobody listens: connecting to it is refused.
-int UnusedPort();
-
 }  // namespace corvane_test

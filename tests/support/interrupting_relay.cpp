@@ -10,19 +10,13 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "tests/support/real_servers.h"
+
 namespace corvane_test {
 
 InterruptingRelay::InterruptingRelay(int server_port) : server_port_(server_port) {
-  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(address);
-  if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-      listen(listener_, 16) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    throw std::runtime_error("InterruptingRelay: cannot listen");
-  }
-  port_ = ntohs(address.sin_port);
+  listener_ = ListenLoopback(&port_);
+  if (listener_ < 0) throw std::runtime_error("InterruptingRelay: cannot listen");
   acceptor_ = std::thread([this] { Accept(); });
 }
 
@@ -82,14 +76,9 @@ void InterruptingRelay::Accept() {
     if (poll(&entry, 1, 20) <= 0) continue;
     int client = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0) continue;
-    int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(server_port_));
-    if (server < 0 || connect(server, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+    const int server = ConnectLoopback(server_port_);
+    if (server < 0) {
       close(client);
-      if (server >= 0) close(server);
       continue;
     }
     std::lock_guard<std::mutex> guard(mutex_);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/loopback.h"
 #include "tests/support/seed_messages.h"
 
 namespace corvane_test {
@@ -121,11 +122,5 @@ class RealServerBench : public testing::Environment {
   SmtpSink* sink_ = nullptr;
 };
 
-// A free TCP port on 127.0.0.1 at the moment of the call.
-int FreeLoopbackPort();
-
-// A blocking connection to the port on 127.0.0.1 whose reads give up after the given
-// seconds (0: never), or -1 when nothing accepts it. The caller closes it.
-int ConnectLoopback(int port, int read_timeout_seconds = 0);
 
 }  // namespace corvane_test

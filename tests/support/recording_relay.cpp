@@ -9,19 +9,13 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "tests/support/real_servers.h"
+
 namespace corvane_test {
 
 RecordingRelay::RecordingRelay(int server_port) : server_port_(server_port) {
-  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof(address);
-  if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-      listen(listener_, 16) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    throw std::runtime_error("RecordingRelay: cannot listen");
-  }
-  port_ = ntohs(address.sin_port);
+  listener_ = ListenLoopback(&port_);
+  if (listener_ < 0) throw std::runtime_error("RecordingRelay: cannot listen");
   acceptor_ = std::thread([this] { Accept(); });
 }
 
@@ -56,14 +50,9 @@ void RecordingRelay::Accept() {
     if (client < 0) continue;
     const int connection = next++;
     Record(Event::kOpened, connection, "", 0);
-    int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(server_port_));
-    if (server < 0 || connect(server, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+    const int server = ConnectLoopback(server_port_);
+    if (server < 0) {
       close(client);
-      if (server >= 0) close(server);
       continue;
     }
     std::lock_guard<std::mutex> guard(mutex_);
