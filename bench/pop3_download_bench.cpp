@@ -93,16 +93,21 @@ void BM_MailClient(benchmark::State& state) {
 }
 BENCHMARK(BM_MailClient)->ArgName("progress")->Arg(0)->Arg(1)->UseManualTime()->Iterations(1)->Repetitions(7)->Unit(benchmark::kMillisecond);
 
-void BM_Curl(benchmark::State& state) {
-  const std::string command = "curl -s -o /dev/null -w '%{time_total} %{size_download}' --user big:pw pop3://127.0.0.1:" +
-                              std::to_string(server->pop3_port()) + "/1";
+// Each run of the command prints "seconds bytes" of one whole download.
+void RunTool(benchmark::State& state, const std::string& tool, const std::string& command) {
   for (auto _ : state) {
     double run_seconds = 0;
     unsigned long long bytes = 0;
     sscanf(corvane_bench::CommandOutput(command).c_str(), "%lf %llu", &run_seconds, &bytes);
-    Report(state, "curl", run_seconds, bytes);
+    Report(state, tool, run_seconds, bytes);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * message_bytes));
+}
+
+void BM_Curl(benchmark::State& state) {
+  const std::string command = "curl -s -o /dev/null -w '%{time_total} %{size_download}' --user big:pw pop3://127.0.0.1:" +
+                              std::to_string(server->pop3_port()) + "/1";
+  RunTool(state, "curl", command);
 }
 BENCHMARK(BM_Curl)->UseManualTime()->Iterations(1)->Repetitions(7)->Unit(benchmark::kMillisecond);
 
@@ -116,13 +121,7 @@ void BM_Poplib(benchmark::State& state) {
       "response, lines, octets = p.retr(1)\n"
       "p.quit()\n"
       "print(time.perf_counter() - start, octets)\n'";
-  for (auto _ : state) {
-    double run_seconds = 0;
-    unsigned long long bytes = 0;
-    sscanf(corvane_bench::CommandOutput(command).c_str(), "%lf %llu", &run_seconds, &bytes);
-    Report(state, "python3 poplib", run_seconds, bytes);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * message_bytes));
+  RunTool(state, "python3 poplib", command);
 }
 BENCHMARK(BM_Poplib)->UseManualTime()->Iterations(1)->Repetitions(7)->Unit(benchmark::kMillisecond);
 
