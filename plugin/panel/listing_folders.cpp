@@ -91,7 +91,7 @@ int ListFolders(Corvane* panel, PluginPanelItem** items, int* count, int op_mode
   }
   if (last_list_failed) FreeFolders(&folders);
 
-  PluginPanelItem* list = NewItems(static_cast<int>(folders.size()) + 1);
+  PluginPanelItem* list = NewItems(static_cast<int>(folders.size()));
   if (list == nullptr) {
     FreeFolders(&folders);
     return FALSE;

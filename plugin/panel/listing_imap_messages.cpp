@@ -58,7 +58,7 @@ bool ReadImapListing(Corvane* panel, PluginPanelItem** items, int* count) {
     ReadMessageCount(panel);
   }
   int total = panel->Imap->Exists > 0 ? panel->Imap->Exists : 0;
-  PluginPanelItem* list = NewItems(total + 1);
+  PluginPanelItem* list = NewItems(total);
   if (list == nullptr) return false;
   Bar bar(total, Msg(248), 30);
   for (int n = 1; n <= total; ++n) {
@@ -84,7 +84,7 @@ int ListImapMessages(Corvane* panel, PluginPanelItem** items, int* count) {
     listed = ReadImapListing(panel, items, count);
   }
   if (!listed) {
-    *items = NewItems(1);
+    *items = NewItems(0);
     *count = 0;
     if (*items == nullptr) return FALSE;
   }

@@ -16,7 +16,7 @@ void EnsureViewMode(Corvane* panel, int mode) {
 
 int ListMailboxes(Corvane* panel, PluginPanelItem** items, int* count) {
   panel->ClearCache();
-  PluginPanelItem* list = NewItems(panel->MailboxCount + 1);
+  PluginPanelItem* list = NewItems(panel->MailboxCount);
   if (list == nullptr) return FALSE;
   for (int i = 0; i < panel->MailboxCount; ++i) {
     const MailboxAccount& box = panel->MailboxList[i];

@@ -25,7 +25,7 @@ bool ReadPop3Listing(Corvane* panel, PluginPanelItem** items, int* count, int op
     }
   }
   int total = pop3.Count;
-  PluginPanelItem* list = NewItems(total + 1);
+  PluginPanelItem* list = NewItems(total);
   if (list == nullptr) return false;
   Bar bar(total, Msg(248), 30);
   for (int i = 0; i < total; ++i) {
@@ -56,7 +56,7 @@ int ListPop3Messages(Corvane* panel, PluginPanelItem** items, int* count, int op
     listed = ReadPop3Listing(panel, items, count, op_mode);
   }
   if (!listed) {
-    *items = NewItems(1);
+    *items = NewItems(0);
     *count = 0;
     if (*items == nullptr) return FALSE;
   }

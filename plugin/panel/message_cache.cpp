@@ -34,7 +34,7 @@ bool CopyItem(const PluginPanelItem& source, PluginPanelItem* target, int column
 }
 
 bool CopyItems(const PluginPanelItem* items, int count, int column_room, PluginPanelItem** out) {
-  PluginPanelItem* copies = NewItems(count + 1);
+  PluginPanelItem* copies = NewItems(count);
   if (copies == nullptr) return false;
   for (int i = 0; i < count; ++i) {
     if (!CopyItem(items[i], &copies[i], column_room)) {

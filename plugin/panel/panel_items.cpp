@@ -61,8 +61,9 @@ void FreeItems(PluginPanelItem* items, int count) {
 }
 
 PluginPanelItem* NewItems(int count) {
-  if (count < 1) count = 1;
-  return new (std::nothrow) PluginPanelItem[count]();
+  if (count < 0) return nullptr;
+  // Counted in size_t: a count a server announced may be the largest int.
+  return new (std::nothrow) PluginPanelItem[static_cast<size_t>(count) + 1]();
 }
 
 }  // namespace corvane

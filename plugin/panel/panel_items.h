@@ -22,7 +22,8 @@ bool ReplaceColumn(PluginPanelItem* item, int index, const char* text);
 void FreeColumns(PluginPanelItem* item);
 // Releases every item's columns and then the array, as FreeFindData does.
 void FreeItems(PluginPanelItem* items, int count);
-// A zero-filled array of `count` items (at least one), or null.
+// A zero-filled array with room for `count` items and one more (so never empty), or
+// null when the count is negative or the memory is not there.
 PluginPanelItem* NewItems(int count);
 
 }  // namespace corvane

@@ -46,7 +46,7 @@ TEST(MessageFileNameTest, NumbersAreTheLeadingDigitsOnly) {
 }
 
 PluginPanelItem* MakeListing(int count) {
-  PluginPanelItem* items = NewItems(count + 1);
+  PluginPanelItem* items = NewItems(count);
   const size_t capacities[] = {1001, 81, 1001, 20};
   for (int i = 0; i < count; ++i) {
     std::string number = std::to_string(i + 1);
