@@ -139,6 +139,9 @@ TEST_F(PanelListingTest, Pop3MailboxListsEveryMessageAndServesTheCacheAfterwards
   }
   EXPECT_EQ(seen.size(), 50u);
   EXPECT_TRUE(harness.ui.screen().empty());
+  // F7 takes deletions back and Shift+F7 reconnects: both offered in a POP3 mailbox.
+  EXPECT_EQ(panel().description().key_bar[0][6], harness.Msg(39));
+  EXPECT_EQ(panel().description().key_bar[3][6], harness.Msg(105));
 
   // The host reads the panel again: served from the cache, nothing sent.
   const size_t commands = FromClient(relay);
@@ -201,6 +204,10 @@ TEST_F(PanelListingTest, ImapFolderListOfTwoPatternsWithItsCounts) {
     EXPECT_EQ(panel().item(i).FindData.nFileSizeLow, seed->content.size());
   }
   EXPECT_EQ(uids.size(), 2u);
+  // Inside a folder F7 and Shift+F7 do nothing: their labels are hidden; the filter stays.
+  EXPECT_EQ(panel().description().key_bar[0][6], "");
+  EXPECT_EQ(panel().description().key_bar[3][6], "");
+  EXPECT_EQ(panel().description().key_bar[2][5], harness.Msg(231));
   ASSERT_EQ(panel().SetDirectory(".."), TRUE) << Errors();
   EXPECT_EQ(panel().view_mode(), 2);
   EXPECT_EQ(panel().description().cur_dir, "Imap");
