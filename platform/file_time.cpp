@@ -65,6 +65,36 @@ void UnixFromFileTime(uint64_t file_time, time_t* seconds, long* nanoseconds) {
   *nanoseconds = static_cast<long>(rest) * 100;
 }
 
+namespace {
+
+bool ValidFields(int year, int month, int day, int hour, int minute, int second, int milliseconds) {
+  return year >= 1601 && year <= kLastYear && month >= 1 && month <= 12 && day >= 1 &&
+         day <= DaysInMonth(year, month) && hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 &&
+         second >= 0 && second <= 59 && milliseconds >= 0 && milliseconds <= 999;
+}
+
+}  // namespace
+
+bool UtcTimeToFileTime(int year, int month, int day, int hour, int minute, int second, int milliseconds,
+                       uint64_t* file_time) {
+  if (!ValidFields(year, month, day, hour, minute, second, milliseconds)) return false;
+  const int64_t utc = DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+  *file_time = FileTimeFromUnix(static_cast<time_t>(utc), milliseconds * 1000000L);
+  return true;
+}
+
+bool FileTimeToLocalTime(uint64_t file_time, LocalTime* local, long* utc_offset_seconds) {
+  time_t seconds;
+  long nanoseconds;
+  UnixFromFileTime(file_time, &seconds, &nanoseconds);
+  tm fields{};
+  if (localtime_r(&seconds, &fields) == nullptr) return false;
+  *local = LocalTime{fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday, fields.tm_wday,
+                     fields.tm_hour,        fields.tm_min,     fields.tm_sec,  static_cast<int>(nanoseconds / 1000000)};
+  *utc_offset_seconds = fields.tm_gmtoff;
+  return true;
+}
+
 // The local fields are first counted as if they were UTC, then moved by the offset in
 // force at that moment, so that every year from 1601 on works whatever mktime
 // supports. Around a change of the offset: a local time that exists twice is taken at
@@ -72,11 +102,7 @@ void UnixFromFileTime(uint64_t file_time, time_t* seconds, long* nanoseconds) {
 // with the offset in force before the change, which lands after the skip.
 bool LocalTimeToFileTime(int year, int month, int day, int hour, int minute, int second,
                          int milliseconds, uint64_t* file_time) {
-  if (year < 1601 || year > kLastYear || month < 1 || month > 12 || day < 1 ||
-      day > DaysInMonth(year, month) || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
-      second < 0 || second > 59 || milliseconds < 0 || milliseconds > 999) {
-    return false;
-  }
+  if (!ValidFields(year, month, day, hour, minute, second, milliseconds)) return false;
   const int64_t local = DaysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
   // One day on either side of the moment lies beyond any zone's offset, so these are
   // the offsets before and after a change near it.

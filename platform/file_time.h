@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <ctime>
 
+#include "platform/clock.h"
+
 namespace platform {
 
 // 100 ns intervals between 1601-01-01 and 1970-01-01.
@@ -21,6 +23,15 @@ void UnixFromFileTime(uint64_t file_time, time_t* seconds, long* nanoseconds);
 // not exist (skipped when summer time begins) is read with the offset before the skip.
 bool LocalTimeToFileTime(int year, int month, int day, int hour, int minute, int second,
                          int milliseconds, uint64_t* file_time);
+
+// Takes the fields as a time of UTC and gives its file time; false on the same
+// fields as LocalTimeToFileTime.
+bool UtcTimeToFileTime(int year, int month, int day, int hour, int minute, int second, int milliseconds,
+                       uint64_t* file_time);
+
+// The local time of this machine at a file time, with the offset
+// east of UTC in force then, in seconds. False when the C library cannot convert it.
+bool FileTimeToLocalTime(uint64_t file_time, LocalTime* local, long* utc_offset_seconds);
 
 // Sets the access and modification times of an existing file (Linux keeps no
 // creation time). False when the file cannot be changed.

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "api/plugin_api.h"
 #include "plugin/config/charset_table.h"
@@ -79,6 +81,9 @@ class Corvane {
   int EditorEnd = 0;
   EditorGetString EditorString = {};
   char SelectedFolder[kSelectedFolderSize] = {};
+  // The folders entered, outermost first, one per level from 2 on: leaving an inner
+  // folder selects the one before it again.
+  std::vector<std::string> OpenFolders;
   // The copy of the message being sent, while it is written, and its file name.
   std::unique_ptr<std::FILE, FileCloser> SavedCopy;
   char SavedCopyName[kSavedCopyNameSize] = {};

@@ -25,12 +25,15 @@ inline constexpr size_t kTokenSize = 512;
 // (an item with fewer than three columns is left alone), and sets its three file
 // times from the Date field. Encoded words are decoded; the rest is converted from the
 // set that Content-Type or X-Sun-Text-Type names, else from DefaultCharset when that
-// is set, through `charsets` (null: nothing is converted).
+// is set, through `charsets` (null: nothing is converted). A date that could be read
+// is shown in C1 as this machine's local time ("Tue, 14 Mar 2023 08:05:09 +0100").
 void FillHeaderColumns(const CharsetTable* charsets, const char* header_block, PluginPanelItem* item);
 
-// Sets the item's creation, access and write times from an RFC 822 date text, read as
-// local time of this machine whatever zone the text names. A text that does not form
-// a valid time (no date, month unknown, year before 1601, day or hour out of range)
+// Sets the item's creation, access and write times from an RFC 822 date text: the
+// moment the text names in its zone (+hhmm, -hhmm, UT, GMT or a North American zone
+// name; other names count as UTC), or, when it names none, the fields read as local
+// time of this machine. The seconds may be left out. A text that does not form a
+// valid time (no date, month unknown, year before 1601, day or hour out of range)
 // gives the times 0.
 void ParseMessageDate(const char* date, PluginPanelItem* item);
 

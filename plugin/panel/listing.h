@@ -17,7 +17,7 @@ inline constexpr int kPop3MessageColumns = 4;   // sender, date, subject, header
 inline constexpr int kFolderColumns = 4;        // flags, MESSAGES, RECENT, UNSEEN
 inline constexpr int kImapMessageColumns = 5;   // sender, date, subject, UID, header block
 inline constexpr size_t kUidColumnSize = 41;
-inline constexpr size_t kCountColumnSize = 10;
+inline constexpr size_t kCountColumnSize = 11;  // a 32-bit count whole, and its end
 
 // TRUE, also when the server could not be read (the listing is then empty); FALSE
 // only when the item array could not be had.

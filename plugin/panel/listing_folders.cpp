@@ -99,6 +99,7 @@ int ListFolders(Corvane* panel, PluginPanelItem** items, int* count, int op_mode
   for (size_t f = 0; f < folders.size(); ++f) list[f] = folders[f];  // the columns move with the items
   *items = list;
   *count = static_cast<int>(folders.size());
+  FitFolderColumns(&panel->Description, list, *count);
   EnsureViewMode(panel, kFolderListMode);
   return TRUE;
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "api/plugin_api.h"
 #include "plugin/panel/corvane.h"
@@ -23,6 +24,29 @@ void BackToRoot(Corvane* panel) {
   panel->FolderName[0] = '\0';
   panel->CurrentMailbox = nullptr;
   panel->Level = 0;
+  panel->OpenFolders.clear();
+}
+
+// The folder list of the mailbox, when the folder the panel stood in cannot be
+// selected again. The host reads the panel anew after the call.
+void BackToFolderList(Corvane* panel) {
+  panel->Level = 1;
+  panel->FolderName[0] = '\0';
+  panel->OpenFolders.clear();
+  Startup.Control(panel->handle(), FCTL_UPDATEPANEL, nullptr);
+}
+
+// A closed folder, or a failed SELECT, leaves the server with none selected: the
+// folder the panel shows now is selected again, or every fetch of its listing fails.
+void SelectShownFolder(Corvane* panel) {
+  const std::string shown = panel->OpenFolders.back();
+  if (panel->Imap->Select(shown.c_str()) == 0) {
+    CopyText(panel->SelectedFolder, shown.c_str());
+    CopyText(panel->FolderName, shown.c_str());
+    return;
+  }
+  ShowError(panel->Imap->LastError());
+  BackToFolderList(panel);
 }
 
 int KeepAliveSeconds(const MailboxAccount& mailbox) { return mailbox.Timeout > 0 ? mailbox.Timeout * 60 : 0; }
@@ -64,6 +88,8 @@ int EnterMailbox(Corvane* panel, const char* directory) {
 int LeaveFolder(Corvane* panel) {
   if (panel->Imap->CloseMailbox() == 0) {
     panel->Level -= 1;
+    if (!panel->OpenFolders.empty()) panel->OpenFolders.pop_back();
+    if (panel->Level >= 2 && !panel->OpenFolders.empty()) SelectShownFolder(panel);
     return TRUE;
   }
   ShowError(panel->Imap->LastError());
@@ -75,16 +101,23 @@ int LeaveFolder(Corvane* panel) {
 }
 
 int EnterFolder(Corvane* panel, const char* directory, const char* saved_name) {
+  int selected = kImapConnectionFailed;
   if (panel->IsImapMailbox() && panel->Imap) {
-    if (panel->Imap->Select(directory) == 0) {
+    selected = panel->Imap->Select(directory);
+    if (selected == kImapOk) {
       panel->Level += 1;
       CopyText(panel->SelectedFolder, directory);
+      panel->OpenFolders.emplace_back(directory);
       return TRUE;
     }
     ShowError(panel->Imap->LastError());
   }
   panel->FolderName[0] = '\0';
   CopyText(panel->CurrentName, saved_name);
+  // Inside a folder the panel stays where it was; a server that refused the SELECT
+  // has left none selected.
+  bool answered = selected == kImapNo || selected == kImapBad;
+  if (answered && panel->Level >= 2 && !panel->OpenFolders.empty()) SelectShownFolder(panel);
   return FALSE;
 }
 
@@ -119,6 +152,7 @@ int SetDirectoryOf(Corvane* panel, const char* directory, int op_mode) {
       panel->Level = 0;
       panel->EndSession();
       panel->CurrentMailbox = nullptr;
+      panel->OpenFolders.clear();
       SetViewMode(panel, kMailboxListMode);
       return TRUE;
     }

@@ -1,5 +1,6 @@
 #include "plugin/panel/panel_description.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "plugin/panel/corvane.h"
@@ -13,14 +14,15 @@ namespace {
 
 enum Key { kF1 = 0, kF2, kF3, kF4, kF5, kF6, kF7, kF8 };
 
-// Key bar A: inside a message list.
-void MessageKeyBar(KeyBarTitles* bar) {
-  bar->Titles[kF7] = Msg(39);
+// Key bar A: inside a message list. Taking back deletions (F7) and reconnecting
+// (Shift+F7) exist for POP3 only; inside an IMAP4 folder both keys are hidden.
+void MessageKeyBar(KeyBarTitles* bar, bool pop3) {
+  bar->Titles[kF7] = pop3 ? Msg(39) : "";
   bar->AltTitles[kF6] = Msg(231);
   bar->ShiftTitles[kF1] = Msg(172);
   bar->ShiftTitles[kF2] = Msg(169);
   bar->ShiftTitles[kF3] = Msg(168);
-  bar->ShiftTitles[kF7] = Msg(105);
+  bar->ShiftTitles[kF7] = pop3 ? Msg(105) : "";
 }
 
 // Key bar B: the mailbox list.
@@ -42,6 +44,20 @@ void FolderKeyBar(KeyBarTitles* bar) {
 }
 
 }  // namespace
+
+void FitFolderColumns(PanelDescription* description, const PluginPanelItem* folders, int count) {
+  // The counts are three cells wide unless a folder has a longer one.
+  size_t widths[3] = {3, 3, 3};
+  for (int f = 0; f < count; ++f) {
+    if (folders[f].CustomColumnData == nullptr || folders[f].CustomColumnNumber < 4) continue;
+    for (int c = 0; c < 3; ++c) {
+      const char* text = folders[f].CustomColumnData[c + 1];
+      if (text != nullptr) widths[c] = std::max(widths[c], std::strlen(text));
+    }
+  }
+  FormatText(description->FolderWidths, sizeof(description->FolderWidths), "0,2,%zu,%zu,%zu", widths[0], widths[1],
+             widths[2]);
+}
 
 void MessageColumnTitles(const char* columns, const char* (&titles)[64]) {
   for (const char*& title : titles) title = nullptr;
@@ -89,7 +105,8 @@ void GetPanelInfo(Corvane* panel, OpenPluginInfo* info) {
 
   for (int i = 0; i < 5; ++i) d.FolderTitles[i] = Msg(155 + i);
   d.Modes[kFolderListMode].ColumnTypes = "N,C0,C1,C2,C3";
-  d.Modes[kFolderListMode].ColumnWidths = "0,2,3,3,3";
+  if (d.FolderWidths[0] == '\0') CopyText(d.FolderWidths, "0,2,3,3,3");
+  d.Modes[kFolderListMode].ColumnWidths = d.FolderWidths;
   d.Modes[kFolderListMode].ColumnTitles = d.FolderTitles;
 
   std::memset(&d.KeyBar, 0, sizeof(d.KeyBar));
@@ -98,7 +115,7 @@ void GetPanelInfo(Corvane* panel, OpenPluginInfo* info) {
   } else if (panel->Level == 1 && panel->IsImapMailbox()) {
     FolderKeyBar(&d.KeyBar);
   } else {
-    MessageKeyBar(&d.KeyBar);
+    MessageKeyBar(&d.KeyBar, panel->IsPop3Mailbox());
   }
 
   std::memset(info, 0, sizeof(*info));

@@ -22,11 +22,17 @@ struct PanelDescription {
   const char* MessageTitles[64];
   char MessageTypes[5][16];
   const char* FolderTitles[5];
+  // Column widths of the folder list, widened by the last listing to its longest count.
+  char FolderWidths[32] = {};
   KeyBarTitles KeyBar;
 };
 
 // Fills the host's record for the panel's current state.
 void GetPanelInfo(Corvane* panel, OpenPluginInfo* info);
+
+// Widens the count columns of the folder list so that every count of these folders
+// shows whole.
+void FitFolderColumns(PanelDescription* description, const PluginPanelItem* folders, int count);
 
 // The titles of the message list's columns from the Columns setting.
 void MessageColumnTitles(const char* columns, const char* (&titles)[64]);

@@ -135,15 +135,15 @@ TEST_F(HeaderColumnsTest, ColumnsAreInTheConsoleCodePage) {
     std::string sender, date, subject;
   } cases[] = {
       {"koi8-r words, quoted charset", kKoi8rMessage, "Windows-1251",
-       "\x88\xA2\xA0\xAD \x8F\xA5\xE2\xE0\xAE\xA2 <ivan@example.ru>", "Tue, 14 Mar 2023 08:05:09 +0300",
+       "\x88\xA2\xA0\xAD \x8F\xA5\xE2\xE0\xAE\xA2 <ivan@example.ru>", "Tue, 14 Mar 2023 05:05:09 +0000",
        "\x8F\xE0\xA8\xA2\xA5\xE2, \xAC\xA8\xE0"},
       {"windows-1251, unquoted charset", kWindows1251Message, "koi8-r",
-       Console("Мария Соколова <maria@example.ru>"), "3 Apr 2023 17:45:00 GMT", Console("Отчёт за март")},
+       Console("Мария Соколова <maria@example.ru>"), "Mon, 3 Apr 2023 17:45:00 +0000", Console("Отчёт за март")},
       {"ascii with a utf-8 word", kAsciiMessage, "koi8-r", "\"John Smith\" <john@example.com>",
-       "Wed, 1 Feb 2023 09:30:00 -0800 (PST)",
+       "Wed, 1 Feb 2023 17:30:00 +0000",
        "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 from John"},
       {"X-Sun-Text-Type", kSunMessage, "Windows-1251", "sun@example.com",
-       "Thu, 5 Jan 2023 10:00:00 +0300", Console("Счёт на оплату")},
+       "Thu, 5 Jan 2023 07:00:00 +0000", Console("Счёт на оплату")},
       {"no set: the default", kUnlabelledMessage, "koi8-r", Console("Иван <ivan@example.ru>"), "",
        Console("Счёт")},
       {"no set and no default", kUnlabelledMessage, "", "\xE9\xD7\xC1\xCE <ivan@example.ru>", "",
@@ -163,7 +163,7 @@ TEST_F(HeaderColumnsTest, ColumnsAreInTheConsoleCodePage) {
 TEST_F(HeaderColumnsTest, TimesComeFromTheDateAndColumnsKeepTheirCapacity) {
   MessageItem koi8r;
   FillHeaderColumns(charsets_, kKoi8rMessage, &koi8r.item);
-  EXPECT_EQ(koi8r.time(), FileTimeOf(1678781109));  // 08:05:09 read as UTC here, zone ignored
+  EXPECT_EQ(koi8r.time(), FileTimeOf(1678781109 - 3 * 3600));  // 08:05:09 at +0300
 
   MessageItem undated;
   undated.item.FindData.ftLastWriteTime.dwLowDateTime = 77;
@@ -185,7 +185,41 @@ TEST_F(HeaderColumnsTest, TimesComeFromTheDateAndColumnsKeepTheirCapacity) {
   EXPECT_EQ(too_few.sender(), "old");
 }
 
-TEST(ParseMessageDateTest, ReadsLocalTimeWhateverTheZoneInTheText) {
+// 14 March 2023, 08:05:09 as a time of UTC.
+constexpr time_t kMarch14 = 1678781109;
+
+TEST(ParseMessageDateTest, TheZoneOfTheTextGivesTheMoment) {
+  struct Case {
+    const char* text;
+    time_t moment;  // whatever the zone of this machine
+  } cases[] = {
+      {"Tue, 14 Mar 2023 08:05:09 +0100", kMarch14 - 3600},
+      {"Tue, 14 Mar 2023 08:05:09 +0530", kMarch14 - 5 * 3600 - 30 * 60},
+      {"Tue, 14 Mar 2023 08:05:09 -0800 (PST)", kMarch14 + 8 * 3600},
+      {"Tue, 14 Mar 2023 08:05:09 -0000", kMarch14},
+      {"Tue, 14 Mar 2023 08:05:09 GMT", kMarch14},
+      {"14 Mar 2023 08:05:09 UT", kMarch14},
+      {"tue,14 mar 2023 8:5:9 est", kMarch14 + 5 * 3600},
+      {"Tue, 14 Mar 2023 08:05:09 PDT", kMarch14 + 7 * 3600},
+      {"Tue, 14 Mar 2023 08:05:09 CDT", kMarch14 + 5 * 3600},
+      {"Tue, 14 Mar 2023 08:05:09 Z", kMarch14},  // military letters count as UTC
+      {"Tue, 14 Mar 2023 08:05:09 A", kMarch14},
+      {"Tue, 14 Mar 2023 08:05:09 CEST", kMarch14},  // an unknown name too
+      {"Tue, 14 Mar 2023 08:05 +0100", kMarch14 - 9 - 3600},  // seconds left out
+      {"Wed, 15 Mar 2023 00:30:00 +0530", kMarch14 + 39291},  // 14 Mar 19:00:00 UTC, the day before
+  };
+  for (const char* tz : {"UTC0", "IST-5:30", "PST8PDT,M3.2.0,M11.1.0", "CET-1CEST,M3.5.0,M10.5.0/3"}) {
+    ScopedTimeZone scoped(tz);
+    for (const Case& c : cases) {
+      MessageItem m;
+      ParseMessageDate(c.text, &m.item);
+      EXPECT_EQ(m.time(), FileTimeOf(c.moment)) << tz << " " << c.text;
+      EXPECT_TRUE(m.times_agree());
+    }
+  }
+}
+
+TEST(ParseMessageDateTest, TextWithoutAZoneIsLocalTime) {
   struct Zone {
     const char* tz;
     long winter_offset, summer_offset;  // seconds east of UTC
@@ -196,17 +230,15 @@ TEST(ParseMessageDateTest, ReadsLocalTimeWhateverTheZoneInTheText) {
   };
   struct Case {
     const char* text;
-    time_t as_utc;                  // the fields counted as UTC
+    time_t as_utc;  // the fields counted as UTC
     bool summer_in_europe, summer_in_america;
   } cases[] = {
       // 14 March is summer time in New York, not yet in Paris.
-      {"Tue, 14 Mar 2023 08:05:09 +0100", 1678781109, false, true},
-      {"14 Mar 2023 08:05:09", 1678781109, false, true},
-      {"Tue, 14 Mar 2023 08:05:09 -0800 (PST)", 1678781109, false, true},
-      {"tue,14 mar 2023 8:5:9", 1678781109, false, true},
+      {"14 Mar 2023 08:05:09", kMarch14, false, true},
+      {"Tue, 14 Mar 2023 08:05:09 (a comment, no zone)", kMarch14, false, true},
       {"Tue, 14 Mar 2023", 1678752000, false, true},  // missing time fields read as 0
       {"1 jan 2001 00:00:00", 978307200, false, false},  // a numeric first token starts the date
-      {"Sat, 1 Jul 2023 12:00:00 GMT", 1688212800, true, true},
+      {"Sat, 1 Jul 2023 12:00:00", 1688212800, true, true},
   };
   for (const Zone& zone : zones) {
     ScopedTimeZone scoped(zone.tz);
@@ -218,6 +250,28 @@ TEST(ParseMessageDateTest, ReadsLocalTimeWhateverTheZoneInTheText) {
       EXPECT_EQ(m.time(), FileTimeOf(c.as_utc - offset)) << zone.tz << " " << c.text;
       EXPECT_TRUE(m.times_agree());
     }
+  }
+}
+
+// The date column shows the same moment as the file times, on this machine's clock.
+TEST_F(HeaderColumnsTest, DateColumnIsInLocalTime) {
+  struct Case {
+    const char* tz;
+    const char* date;
+    const char* shown;
+  } cases[] = {
+      {"IST-5:30", "Tue, 14 Mar 2023 08:05:09 -0800", "Tue, 14 Mar 2023 21:35:09 +0530"},
+      {"IST-5:30", "Tue, 14 Mar 2023 23:30:00 GMT", "Wed, 15 Mar 2023 05:00:00 +0530"},
+      {"PST8PDT,M3.2.0,M11.1.0", "Sat, 1 Jul 2023 12:00:00 +0200", "Sat, 1 Jul 2023 03:00:00 -0700"},
+      {"PST8PDT,M3.2.0,M11.1.0", "1 Jan 2001 00:00:00", "Mon, 1 Jan 2001 00:00:00 -0800"},
+      {"UTC0", "31 Apr 2023 10:00:00 +0100", "31 Apr 2023 10:00:00 +0100"},  // no such day: as written
+  };
+  for (const Case& c : cases) {
+    ScopedTimeZone scoped(c.tz);
+    MessageItem m;
+    std::string block = std::string("Date: ") + c.date + "\r\n\r\n";
+    FillHeaderColumns(charsets_, block.c_str(), &m.item);
+    EXPECT_EQ(m.date(), c.shown) << c.tz << " " << c.date;
   }
 }
 

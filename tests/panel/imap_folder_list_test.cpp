@@ -80,6 +80,25 @@ TEST_F(ImapFolderListTest, FoldersOfEveryPatternWithFlagsAndCounts) {
   EXPECT_THAT(peer.Finish(), testing::IsEmpty());
 }
 
+// A count longer than three cells widens its column; none is ever cut.
+TEST_F(ImapFolderListTest, LongCountsWidenTheirColumns) {
+  peer.Send("* LIST () \"/\" \"Lists/big\"\r\nCVL6 OK\r\n")
+      .Expect("CVL7 STATUS \"Lists/big\" (MESSAGES RECENT UNSEEN)\r\n")
+      .Send("* STATUS \"Lists/big\" (MESSAGES 4294967295 RECENT 0 UNSEEN 1000)\r\nCVL7 OK\r\n");
+  peer.ExpectPrefix("CVL8 LOGOUT").Send("CVL8 OK\r\n").Close();
+  peer.Start();
+  AddMailbox({.name = "Imap", .type = kMailboxImap4, .port = peer.port()});
+  host::PluginPanel& panel = harness.host.panel();
+  ASSERT_TRUE(panel.Open());
+  ASSERT_EQ(panel.SetDirectory("Imap"), TRUE);
+  EXPECT_EQ(Column(panel, "Lists/big", 1), "4294967295");
+  EXPECT_EQ(Column(panel, "Lists/big", 3), "1000");
+  EXPECT_EQ(Column(panel, "INBOX", 1), "12");
+  EXPECT_EQ(panel.description().modes.at(2).column_widths, "0,2,10,3,4");
+  panel.Close();
+  EXPECT_THAT(peer.Finish(), testing::IsEmpty());
+}
+
 TEST_F(ImapFolderListTest, RefusedLastListShowsItsErrorAndAnEmptyList) {
   peer.Send("CVL6 NO not allowed\r\n");
   Enter();
@@ -88,6 +107,7 @@ TEST_F(ImapFolderListTest, RefusedLastListShowsItsErrorAndAnEmptyList) {
   EXPECT_EQ(harness.ui.Errors()[0], "LIST" + harness.Msg(151));
   EXPECT_EQ(panel.item_count(), 1) << "only \"..\"";
   EXPECT_EQ(panel.view_mode(), 2);
+  EXPECT_EQ(panel.description().modes.at(2).column_widths, "0,2,3,3,3");
   panel.Close();
   EXPECT_THAT(peer.Finish(), testing::IsEmpty());
 }

@@ -191,6 +191,55 @@ TEST_F(PanelImapTest, FoldersEnteredAndLeftAndMessagesCopiedOut) {
   EXPECT_EQ(Listed(), kInbox);
 }
 
+// A folder entered by typing its name inside another: ".." comes back to the outer
+// folder with the server's selection on it, so its listing and downloads work.
+TEST_F(PanelImapTest, LeavingAnInnerFolderSelectsTheOuterOneAgain) {
+  ASSERT_EQ(panel().SetDirectory("INBOX"), TRUE) << Errors();
+  ASSERT_EQ(panel().SetDirectory("Archive"), TRUE) << Errors();
+  EXPECT_EQ(Listed(), (std::set<std::string>{"archive-7", "archive-8"}));
+  ASSERT_EQ(panel().SetDirectory(".."), TRUE) << Errors();
+  EXPECT_EQ(panel().description().cur_dir, "INBOX");
+  EXPECT_EQ(Listed(), kInbox);
+  ASSERT_EQ(Copy({"plain-1"}, out.path()), 1) << Errors();
+  EXPECT_TRUE(ReadFile(out.File(NameOf("plain-1"))) == Seed("plain-1").content);
+
+  // A folder the server refuses: one error, and the panel stays in INBOX, still selected.
+  harness.ui.Clear();
+  EXPECT_EQ(panel().SetDirectory("Nowhere"), FALSE);
+  EXPECT_EQ(harness.ui.Errors().size(), 1u) << Errors();
+  EXPECT_EQ(panel().description().cur_dir, "INBOX");
+  ASSERT_TRUE(panel().Read());
+  EXPECT_EQ(Listed(), kInbox);
+
+  ASSERT_EQ(panel().SetDirectory(".."), TRUE) << Errors();
+  EXPECT_EQ(panel().description().cur_dir, "Imap");
+  EXPECT_NE(panel().Find("Archive"), -1) << "the folder list";
+  EXPECT_TRUE(harness.ui.Errors().size() == 1u) << Errors();
+}
+
+// The outer folder was deleted meanwhile by another client: the user is told, and the
+// panel shows the folder list instead of a folder it cannot read.
+TEST_F(PanelImapTest, OuterFolderGoneLeadsBackToTheFolderList) {
+  ASSERT_EQ(panel().SetDirectory("Archive"), TRUE) << Errors();
+  ASSERT_EQ(panel().SetDirectory("INBOX"), TRUE) << Errors();
+  {
+    IMAP other(false, "", 0);
+    ASSERT_EQ(other.Connect("127.0.0.1", RealServerBench::dovecot().imap_port()), 0);
+    ASSERT_EQ(other.Login(user_.c_str(), "pw"), 0);
+    ASSERT_EQ(other.DeleteFolder("Archive"), 0) << other.LastError();
+    other.Logout();
+  }
+  harness.ui.Clear();
+  EXPECT_EQ(panel().SetDirectory(".."), TRUE);
+  EXPECT_EQ(harness.ui.Errors().size(), 1u) << Errors();
+  EXPECT_EQ(panel().description().cur_dir, "Imap");
+  EXPECT_EQ(panel().view_mode(), 2);
+  EXPECT_EQ(panel().Find("Archive"), -1);
+  EXPECT_NE(panel().Find("INBOX"), -1);
+  ASSERT_EQ(panel().SetDirectory("INBOX"), TRUE) << Errors();
+  EXPECT_EQ(Listed(), kInbox);
+}
+
 TEST_F(PanelImapTest, CancelledDownloadIsKeptAndResumed) {
   ResumeDownload = 1;
   // Only the break key can end the stalled transfer: a broken cancel hangs the test.

@@ -2,6 +2,9 @@
 // their sender, date, subject and size, served again from the cache without a word
 // to the server; the IMAP4 folder list of two patterns with its counts; a folder's
 // messages with their unique identifiers.
+#include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -78,6 +81,24 @@ Listed Message(int i) {
   return m;
 }
 
+// Sets TZ for the life of the object.
+class ScopedTimeZone {
+ public:
+  explicit ScopedTimeZone(const char* zone) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~ScopedTimeZone() {
+    if (old_) setenv("TZ", old_->c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  std::optional<std::string> old_;
+};
+
 uint64_t FileTimeOf(const FILETIME& time) {
   return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
@@ -108,6 +129,7 @@ TEST_F(PanelListingTest, Pop3MailboxListsEveryMessageAndServesTheCacheAfterwards
     seeds.push_back(messages.back().seed);
   }
   RealServerBench::dovecot().AddUser("listing", "pw", seeds);
+  ScopedTimeZone india("IST-5:30");
   RecordingRelay relay(RealServerBench::dovecot().pop3_port());
   AddMailbox({.name = "Pop", .type = kMailboxPop3, .port = relay.port(), .login = "listing", .password = "pw"});
   ASSERT_TRUE(panel().Open());
@@ -116,6 +138,7 @@ TEST_F(PanelListingTest, Pop3MailboxListsEveryMessageAndServesTheCacheAfterwards
   ASSERT_EQ(panel().item_count(), 51) << Errors();  // ".." and fifty messages
   EXPECT_EQ(panel().view_mode(), 1);
   std::set<std::string> seen;
+  static const char* const kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};  // 1 March 2026 is a Sunday
   for (int index = 1; index < panel().item_count(); ++index) {
     const std::string header = panel().column(index, 3);
     const Listed* m = nullptr;
@@ -127,10 +150,12 @@ TEST_F(PanelListingTest, Pop3MailboxListsEveryMessageAndServesTheCacheAfterwards
     const PluginPanelItem& item = panel().item(index);
     EXPECT_EQ(item.FindData.nFileSizeLow, m->seed.content.size());
     EXPECT_EQ(panel().column(index, 0), m->sender);
-    EXPECT_EQ(panel().column(index, 1), m->date);
+    // 08:05:09 +0100 on this machine's clock, at +0530.
+    EXPECT_EQ(panel().column(index, 1),
+              std::string(kWeekdays[(m->day - 1) % 7]) + ", " + std::to_string(m->day) + " Mar 2026 12:35:09 +0530");
     EXPECT_EQ(panel().column(index, 2), m->subject) << m->seed.message_id;
     uint64_t expected = 0;
-    ASSERT_TRUE(platform::LocalTimeToFileTime(2026, 3, m->day, 8, 5, 9, 0, &expected));
+    ASSERT_TRUE(platform::UtcTimeToFileTime(2026, 3, m->day, 7, 5, 9, 0, &expected));
     EXPECT_EQ(FileTimeOf(item.FindData.ftLastWriteTime), expected);
     EXPECT_EQ(FileTimeOf(item.FindData.ftCreationTime), expected);
     char name[CORVANE_MAX_PATH];
@@ -139,6 +164,9 @@ TEST_F(PanelListingTest, Pop3MailboxListsEveryMessageAndServesTheCacheAfterwards
   }
   EXPECT_EQ(seen.size(), 50u);
   EXPECT_TRUE(harness.ui.screen().empty());
+  // F7 takes deletions back and Shift+F7 reconnects: both offered in a POP3 mailbox.
+  EXPECT_EQ(panel().description().key_bar[0][6], harness.Msg(39));
+  EXPECT_EQ(panel().description().key_bar[3][6], harness.Msg(105));
 
   // The host reads the panel again: served from the cache, nothing sent.
   const size_t commands = FromClient(relay);
@@ -201,6 +229,10 @@ TEST_F(PanelListingTest, ImapFolderListOfTwoPatternsWithItsCounts) {
     EXPECT_EQ(panel().item(i).FindData.nFileSizeLow, seed->content.size());
   }
   EXPECT_EQ(uids.size(), 2u);
+  // Inside a folder F7 and Shift+F7 do nothing: their labels are hidden; the filter stays.
+  EXPECT_EQ(panel().description().key_bar[0][6], "");
+  EXPECT_EQ(panel().description().key_bar[3][6], "");
+  EXPECT_EQ(panel().description().key_bar[2][5], harness.Msg(231));
   ASSERT_EQ(panel().SetDirectory(".."), TRUE) << Errors();
   EXPECT_EQ(panel().view_mode(), 2);
   EXPECT_EQ(panel().description().cur_dir, "Imap");

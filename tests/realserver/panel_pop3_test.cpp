@@ -172,7 +172,8 @@ TEST_F(PanelPop3Test, CopiesByNumberByPatternAndWithTheMessageDate) {
   platform::UnixFromFileTime(date, &seconds, &nanoseconds);
   struct stat info;
   ASSERT_EQ(stat(out.File("00000042.MSG").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mtime, seconds) << "Mon, 2 Mar 2026 10:15:00 as local time";
+  EXPECT_EQ(info.st_mtime, seconds);
+  EXPECT_EQ(seconds, 1772435700) << "Mon, 2 Mar 2026 10:15:00 +0300 is 07:15:00 UTC on every machine";
 
   // Nothing was taken from the server.
   EXPECT_EQ(OnServer(), AllIds());
