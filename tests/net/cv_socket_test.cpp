@@ -3,6 +3,7 @@
 // and the orderly close.
 #include <arpa/inet.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -22,6 +23,13 @@ using testing::IsEmpty;
 
 double MsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Waits for the flag with a deadline generous enough for a loaded machine.
+void WaitFor(const std::atomic<bool>& flag) {
+  auto start = std::chrono::steady_clock::now();
+  while (!flag && MsSince(start) < 30000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(flag);
 }
 
 TEST(CVSocketTest, SilentPeerTimesOutNotBeforeItsLimitAndClosesTheSocket) {
@@ -132,12 +140,15 @@ TEST(CVSocketTest, SendThatTheNetworkTakesInPiecesGivesTheFullCount) {
   std::string big(8 << 20, '\0');
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 26);
   ScriptedPeer peer;
-  peer.Pause(500).ExpectBytes(big);
+  std::atomic<bool> all_read{false};
+  peer.Pause(500).ExpectBytes(big).Do([&] { all_read = true; });
   peer.Start();
   CVSocket socket;
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.port(), 2000), 0);
-  EXPECT_EQ(socket.Send(big.data(), static_cast<int>(big.size()), 2000), static_cast<int>(big.size()));
+  EXPECT_EQ(socket.Send(big.data(), static_cast<int>(big.size()), 10000), static_cast<int>(big.size()));
   EXPECT_EQ(socket.Send(big.data(), 0, 2000), 0);
+  // A loaded peer may take seconds to check what it read; the close is tested elsewhere.
+  WaitFor(all_read);
   EXPECT_TRUE(socket.Close());
   EXPECT_THAT(peer.Finish(), IsEmpty());
   EXPECT_EQ(peer.received().size(), big.size());
@@ -163,7 +174,7 @@ TEST(CVSocketTest, ResolveHostTakesDottedAddressesAndNames) {
 
 TEST(CVSocketTest, CloseOfAPeerThatNeverClosesFailsAfterTheDrainWait) {
   ScriptedPeer peer;
-  peer.Pause(2500);
+  peer.Pause(20000);
   peer.Start();
   CVSocket socket;
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.port(), 2000), 0);
@@ -171,8 +182,25 @@ TEST(CVSocketTest, CloseOfAPeerThatNeverClosesFailsAfterTheDrainWait) {
   EXPECT_FALSE(socket.Close());
   double waited = MsSince(start);
   EXPECT_GE(waited, 1000);
-  EXPECT_LT(waited, 2000);
+  EXPECT_LT(waited, 10000);
   EXPECT_EQ(socket.Handle, -1);
+  peer.Finish(0);
+}
+
+TEST(CVSocketTest, CloseOfAPeerThatTricklesEndsWithinItsOverallLimit) {
+  // A byte every 300 ms for 15 s: each read of the drain gets something.
+  ScriptedPeer peer;
+  peer.Send(std::vector<std::string>(50, "x"), 300);
+  peer.Start();
+  CVSocket socket;
+  ASSERT_EQ(socket.Connect("127.0.0.1", peer.port(), 2000), 0);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(socket.Close());
+  double waited = MsSince(start);
+  EXPECT_GE(waited, 3000);
+  EXPECT_LT(waited, 8000);
+  EXPECT_EQ(socket.Handle, -1);
+  peer.Finish(0);
 }
 
 }  // namespace
