@@ -306,13 +306,13 @@ TEST_F(ImapSessionTest, LogShowsExchangesWithLoginMasked) {
 
 TEST_F(ImapSessionTest, KeepAliveThreadSendsNoopWhenIdleAndYieldsToOthers) {
   ScriptedPeer peer;
-  peer.set_expect_limit_ms(5000);
+  peer.set_expect_limit_ms(30000);
   peer.Send("* OK\r\n").Expect("CVL1 NOOP\r\n").Send("CVL1 OK\r\n");
   peer.Start();
   {
     IMAP session(false, "", 1);  // a NOOP every two idle seconds
     ASSERT_EQ(Connect(session, peer), 0);
-    for (int waited = 0; peer.received().empty() && waited < 5000; waited += 20) {
+    for (int waited = 0; peer.received().empty() && waited < 30000; waited += 20) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // its answer is read

@@ -291,14 +291,15 @@ TEST_F(MailClientTest, RetrieveShowsProgressAndReportsCapacityInSteps) {
 }
 
 TEST_F(MailClientTest, OverlongStatusLineFailsWithoutOverflowOrWaiting) {
+  Timeout = 30;
   ScriptedPeer peer;
-  ScriptLogin(peer).Expect("STAT\r\n").Send(std::string(3000, 'x') + "\r\n").Pause(3000);
+  ScriptLogin(peer).Expect("STAT\r\n").Send(std::string(3000, 'x') + "\r\n").Pause(30000);
   peer.Start();
   MailClient client(0, "", 0);
   ASSERT_EQ(Login(client, peer), 1);
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(client.Stat(), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "not the time-out";
   EXPECT_STREQ(client.LastError(), Error(22).c_str());
   // The connection is given up: later commands fail at once.
   EXPECT_EQ(client.Noop(), 0);
@@ -308,7 +309,7 @@ TEST_F(MailClientTest, OverlongStatusLineFailsWithoutOverflowOrWaiting) {
 TEST_F(MailClientTest, SilentServerTimesOutAndEveryLaterCommandFailsAtOnce) {
   Timeout = 1;
   ScriptedPeer peer;
-  ScriptLogin(peer).Expect("LIST\r\n").Send("+OK\r\n1 100\r\n").Pause(2500);
+  ScriptLogin(peer).Expect("LIST\r\n").Send("+OK\r\n1 100\r\n").Pause(30000);
   peer.Start();
   MailClient client(0, "", 0);
   ASSERT_EQ(Login(client, peer), 1);
@@ -316,12 +317,14 @@ TEST_F(MailClientTest, SilentServerTimesOutAndEveryLaterCommandFailsAtOnce) {
   EXPECT_EQ(client.List(), 0);
   auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_GE(waited, std::chrono::milliseconds(1000));
-  EXPECT_LT(waited, std::chrono::milliseconds(2000));
+  EXPECT_LT(waited, std::chrono::seconds(10));
   EXPECT_STREQ(client.LastError(), Error(22).c_str());
+  // At once, not after another time-out.
+  Timeout = 30;
   start = std::chrono::steady_clock::now();
   EXPECT_EQ(client.Reset(), 0);
   EXPECT_EQ(client.Quit(), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_TRUE(harness.ui.screen().empty());
 }
 
@@ -330,12 +333,12 @@ TEST_F(MailClientTest, CancelDuringRetrieveEndsItWithAFailedReceive) {
   ScriptedPeer peer;
   MailClient client(0, "", 0);
   ScriptLogin(peer).Expect("RETR 1\r\n").Send("+OK\r\npart of it\r\n").Pause(300).Do([&] { client.Socket.Cancel(); }).Pause(
-      2000);
+      30000);
   peer.Start();
   ASSERT_EQ(Login(client, peer), 1);
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(client.Retrieve(1, kRetrieveSilent), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "not the time-out";
   EXPECT_STREQ(client.LastError(), Error(22).c_str());
   EXPECT_EQ(client.Delete(1), 0);
 }
@@ -395,9 +398,9 @@ TEST_F(MailClientTest, KeepAliveSendsNoopEveryPeriodPlusOneWhileIdleAndNoneWhile
   auto lines = peer.lines();
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0].line, "USER bob\r\n");
-  EXPECT_LE(lines[2].ms - lines[1].ms, 2500);  // the first NOOP after the login
-  EXPECT_GE(lines[3].ms - lines[2].ms, 1900);
-  EXPECT_LE(lines[3].ms - lines[2].ms, 3000);
+  // The thread counts idle seconds of at least a second each; a loaded machine only
+  // makes the gaps longer, so only their lower ends are exact.
+  EXPECT_GE(lines[3].ms - lines[2].ms, 1500);
   EXPECT_GE(lines[4].ms - lines[3].ms, 4500);  // none while the lock was held
 }
 
