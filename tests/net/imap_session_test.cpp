@@ -355,5 +355,22 @@ TEST_F(ImapSessionTest, CancelEndsTheWaitAndEveryLaterCommandFails) {
   peer.Finish();
 }
 
+TEST_F(ImapSessionTest, AKeepAliveThatFailsWhileTheErrorIsReadTellsWhatHappened) {
+  // The host's thread reads the error text while the keep-alive thread writes it.
+  ScriptedPeer peer;
+  peer.Send("* OK\r\n").Expect("CVL1 NOOP\r\n").Close();
+  peer.Start();
+  IMAP session(false, "", 1);
+  ASSERT_EQ(Connect(session, peer), 0);
+  const std::string lost = harness.Msg(22);
+  std::string error;
+  auto start = std::chrono::steady_clock::now();
+  while (error != lost && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+    error = session.LastError();
+  }
+  EXPECT_EQ(error, lost);
+  EXPECT_THAT(peer.Finish(), IsEmpty());
+}
+
 }  // namespace
 }  // namespace corvane

@@ -404,5 +404,21 @@ TEST_F(MailClientTest, KeepAliveSendsNoopEveryPeriodPlusOneWhileIdleAndNoneWhile
   EXPECT_GE(lines[4].ms - lines[3].ms, 4500);  // none while the lock was held
 }
 
+TEST_F(MailClientTest, AKeepAliveThatFailsWhileTheErrorIsReadGivesTheServersWords) {
+  // The host's thread reads the error text while the keep-alive thread writes it.
+  ScriptedPeer peer;
+  ScriptLogin(peer).Expect("NOOP\r\n").Send("-ERR mailbox busy\r\n");
+  peer.Start();
+  MailClient client(0, "", 1);
+  ASSERT_EQ(Login(client, peer), 1);
+  std::string error;
+  auto start = std::chrono::steady_clock::now();
+  while (error.rfind("mailbox busy", 0) != 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+    error = client.LastError();
+  }
+  EXPECT_EQ(error, "mailbox busy  ");
+  EXPECT_THAT(peer.Finish(), IsEmpty());
+}
+
 }  // namespace
 }  // namespace corvane
