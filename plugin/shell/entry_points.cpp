@@ -41,7 +41,10 @@ void SetEditorPanel(Corvane* panel) {
 
 extern "C" {
 
-void SetStartupInfo(const PluginStartupInfo* Info) { InitialiseFromHost(Info); }
+void SetStartupInfo(const PluginStartupInfo* Info) {
+  ClearBreak();  // a host that starts anew has had no break yet
+  InitialiseFromHost(Info);
+}
 
 void GetPluginInfo(PluginInfo* Info) { FillPluginInfo(Info); }
 

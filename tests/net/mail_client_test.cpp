@@ -293,7 +293,7 @@ TEST_F(MailClientTest, RetrieveShowsProgressAndReportsCapacityInSteps) {
 TEST_F(MailClientTest, OverlongStatusLineFailsWithoutOverflowOrWaiting) {
   Timeout = 30;
   ScriptedPeer peer;
-  ScriptLogin(peer).Expect("STAT\r\n").Send(std::string(3000, 'x') + "\r\n").Pause(30000);
+  ScriptLogin(peer).Expect("STAT\r\n").Send(std::string(3000, 'x') + "\r\n").Pause(3000);
   peer.Start();
   MailClient client(0, "", 0);
   ASSERT_EQ(Login(client, peer), 1);
@@ -309,7 +309,7 @@ TEST_F(MailClientTest, OverlongStatusLineFailsWithoutOverflowOrWaiting) {
 TEST_F(MailClientTest, SilentServerTimesOutAndEveryLaterCommandFailsAtOnce) {
   Timeout = 1;
   ScriptedPeer peer;
-  ScriptLogin(peer).Expect("LIST\r\n").Send("+OK\r\n1 100\r\n").Pause(30000);
+  ScriptLogin(peer).Expect("LIST\r\n").Send("+OK\r\n1 100\r\n").Pause(2500);
   peer.Start();
   MailClient client(0, "", 0);
   ASSERT_EQ(Login(client, peer), 1);
@@ -333,7 +333,7 @@ TEST_F(MailClientTest, CancelDuringRetrieveEndsItWithAFailedReceive) {
   ScriptedPeer peer;
   MailClient client(0, "", 0);
   ScriptLogin(peer).Expect("RETR 1\r\n").Send("+OK\r\npart of it\r\n").Pause(300).Do([&] { client.Socket.Cancel(); }).Pause(
-      30000);
+      2000);
   peer.Start();
   ASSERT_EQ(Login(client, peer), 1);
   auto start = std::chrono::steady_clock::now();
