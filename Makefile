@@ -4,7 +4,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= 2
 
-.PHONY: all deps configure build test run demo clean
+.PHONY: all deps configure build test run demo tsan clean
 
 all: build
 
@@ -26,5 +26,14 @@ run: build
 demo: build
 	@$(BUILD)/corvane_demo
 
+# The session, keep-alive, break and terminal threads under ThreadSanitizer: the net and
+# host test programs, built in a tree of their own; any report fails the run.
+TSAN_BUILD ?= build-tsan
+tsan: deps
+	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCORVANE_TSAN=ON -DCORVANE_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target net_tests host_tests
+	@cd $(TSAN_BUILD) && TSAN_OPTIONS="second_deadlock_stack=1 $(TSAN_OPTIONS)" \
+		ctest --output-on-failure -j $(JOBS) -R '^(net|host)_tests$$'
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(TSAN_BUILD)

@@ -9,12 +9,14 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <new>
+#include <thread>
 
 namespace platform {
 
@@ -210,6 +212,37 @@ void NamedLock::Lock() {
   const bool locked = shared_->TakeFileLock(true) == Shared::kLocked;
   std::lock_guard<std::mutex> guard(shared_->mutex);
   shared_->file_locked = locked;
+}
+
+bool NamedLock::Lock(const std::function<bool()>& cancelled) {
+  constexpr auto kPoll = std::chrono::milliseconds(10);
+  {
+    std::unique_lock<std::mutex> guard(shared_->mutex);
+    shared_->ForgetInheritedHolder();
+    while (shared_->holder != nullptr) {
+      if (cancelled()) return false;
+      shared_->released.wait_for(guard, kPoll);
+    }
+    shared_->holder = this;
+    shared_->holder_process = CurrentProcess();
+  }
+  // Another process is waited for by trying again: a blocking flock cannot be cut short.
+  for (;;) {
+    const Shared::FileLock file = shared_->TakeFileLock(false);
+    if (file != Shared::kBusy) {
+      std::lock_guard<std::mutex> guard(shared_->mutex);
+      shared_->file_locked = file == Shared::kLocked;
+      return true;
+    }
+    if (cancelled()) break;
+    std::this_thread::sleep_for(kPoll);
+  }
+  {
+    std::lock_guard<std::mutex> guard(shared_->mutex);
+    shared_->holder = nullptr;
+  }
+  shared_->released.notify_all();
+  return false;
 }
 
 bool NamedLock::TryLock() {

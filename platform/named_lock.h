@@ -4,6 +4,7 @@
 // process that dies, so a crashed session never locks out later ones.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -17,6 +18,10 @@ class NamedLock {
 
   // Waits without limit.
   void Lock();
+  // Waits until the lock is taken (true) or `cancelled` answers true (false, the lock
+  // not held). A lock that is free is taken without asking; while it is not,
+  // `cancelled` is asked every 10 ms.
+  bool Lock(const std::function<bool()>& cancelled);
   // Takes the lock only when nobody holds it; never waits.
   bool TryLock();
   // Releases the lock when this object holds it, from whichever of its threads (the

@@ -157,8 +157,13 @@ void TerminalInput::BeginPluginCall(std::function<void()> on_break) {
 }
 
 void TerminalInput::EndPluginCall() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (call_depth_ > 0 && --call_depth_ == 0) on_break_ = nullptr;
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (call_depth_ > 0 && --call_depth_ == 0) {
+    on_break_ = nullptr;
+    // A break already on its way still reaches what the call named; once this returns,
+    // that may go (a panel closed right after).
+    changed_.wait(lock, [this] { return !break_running_; });
+  }
 }
 
 void TerminalInput::BeginModal() {
@@ -225,11 +230,14 @@ void TerminalInput::Watch() {
       if (!WatcherActive()) continue;
       if (followed > 0) ReadAvailable();
     }
-    if (TakeBreak(true)) {
+    if (TakeBreak(true) && on_break_) {
       std::function<void()> on_break = on_break_;
+      break_running_ = true;
       lock.unlock();
-      if (on_break) on_break();
+      on_break();
       lock.lock();
+      break_running_ = false;
+      changed_.notify_all();
     }
   }
 }

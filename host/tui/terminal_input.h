@@ -33,6 +33,8 @@ class TerminalInput {
   // A plugin call starts or ends (calls nest). While one runs and no modal window
   // reads keys, Ctrl+C or Esc calls on_break on the watcher thread.
   void BeginPluginCall(std::function<void()> on_break);
+  // The outermost end also waits for an on_break that is running, so nothing the
+  // callback uses is freed under it.
   void EndPluginCall();
   // A modal window reads keys inside a plugin call: the watcher stands aside.
   void BeginModal();
@@ -65,6 +67,7 @@ class TerminalInput {
   bool hung_up_ = false;  // user-interface thread only
   bool watcher_closed_ = false;  // the watcher saw the terminal close
   std::function<void()> on_break_;
+  bool break_running_ = false;  // the watcher is inside on_break, the mutex released
   std::thread watcher_;
 };
 

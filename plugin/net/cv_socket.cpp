@@ -8,7 +8,8 @@ namespace corvane {
 namespace {
 
 constexpr int kPollMicroseconds = 10000;
-constexpr int kDrainTimeoutMs = 1000;
+constexpr int kDrainTimeoutMs = 1000;  // each read of the drain
+constexpr int kCloseLimitMs = 3000;    // the whole drain, however the peer trickles
 
 }  // namespace
 
@@ -113,9 +114,17 @@ bool CVSocket::Close() {
   if (StartupFailed != 0 || Handle == platform::kInvalidSocket) return false;
   if (!platform::ShutdownSending(Handle)) return false;
   char scratch[1024];
+  const uint32_t start = platform::TickCount();
   int got;
   do {
-    got = Receive(scratch, sizeof(scratch), kDrainTimeoutMs);
+    const uint32_t spent = platform::TickCount() - start;
+    if (spent >= static_cast<uint32_t>(kCloseLimitMs)) {
+      // A peer that keeps sending a little never lets the drain end on its own.
+      Drop();
+      return false;
+    }
+    const int left = kCloseLimitMs - static_cast<int>(spent);
+    got = Receive(scratch, sizeof(scratch), left < kDrainTimeoutMs ? left : kDrainTimeoutMs);
   } while (got > 0);
   // A drain that timed out or was cancelled has dropped the socket already.
   if (Handle == platform::kInvalidSocket) return false;

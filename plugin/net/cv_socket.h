@@ -29,7 +29,8 @@ class CVSocket {
   // failure, time-out or cancel. Stores no terminating zero.
   int Receive(char* buffer, int capacity, int timeout_ms);
   // The orderly end: shuts the sending side, drains what the peer still sends (each
-  // read waits at most a second) and closes. True when it all went in order.
+  // read waits at most a second, the whole drain at most three) and closes. True when
+  // it all went in order; a drain cut short drops the connection.
   bool Close();
   // Safe from any thread: every wait notices it within one poll, and every later
   // operation fails. Always 0.

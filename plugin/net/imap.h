@@ -100,7 +100,8 @@ class IMAP {
   int GetToken(int index);
   // Removes the double quotes and apostrophes around Token.
   void Unquote();
-  // ErrorText with every CR and LF made a space.
+  // ErrorText with every CR and LF made a space: a copy taken under the error lock,
+  // valid until the next call, so the keep-alive thread may fail meanwhile.
   const char* LastError();
 
   // Read by the panel (which also writes Exists and Line).
@@ -166,6 +167,7 @@ class IMAP {
   void KeepAliveLoop();
 
   std::mutex error_mutex_;  // ErrorText: the keep-alive thread writes it on failure
+  char last_error_[kImapErrorSize] = {};
   std::mutex stop_mutex_;
   std::condition_variable stop_signal_;
 };

@@ -5,26 +5,12 @@
 #include "platform/clock.h"
 #include "plugin/compose/short_message.h"
 #include "plugin/net/imap.h"
+#include "plugin/net/session_lock.h"
 #include "plugin/net/session_timeout.h"
 #include "plugin/shell/host_ui.h"
 #include "plugin/shell/text.h"
 
 namespace corvane {
-namespace {
-
-// Holds the system-wide IMAP4 lock for one exchange.
-class LockHolder {
- public:
-  explicit LockHolder(platform::NamedLock& lock) : lock_(lock) { lock_.Lock(); }
-  ~LockHolder() { lock_.Unlock(); }
-  LockHolder(const LockHolder&) = delete;
-  LockHolder& operator=(const LockHolder&) = delete;
-
- private:
-  platform::NamedLock& lock_;
-};
-
-}  // namespace
 
 IMAP::IMAP(bool log_wanted, const char* log_path, int keep_alive_seconds)
     : Connected(0),
@@ -70,7 +56,11 @@ IMAP::~IMAP() {
 }
 
 int IMAP::Connect(const char* host, int port) {
-  LockHolder hold(Semaphore);
+  SessionLock hold(Semaphore, Socket);
+  if (!hold.held()) {
+    SetError(Msg(149));
+    return kImapConnectionFailed;
+  }
   ShortMessage window(150);
   if (Socket.Connect(host, port, SessionTimeoutMs()) != 0 ||
       ReadResponse(false, 0, 0, nullptr) != kImapOk) {
@@ -103,7 +93,11 @@ int IMAP::SendCommand(const char* text) {
 int IMAP::RunCommand(const char* text, const char* word, int progress_total,
                      int progress_start, const char* progress_title) {
   if (!Connected) return kImapOk;
-  LockHolder hold(Semaphore);
+  SessionLock hold(Semaphore, Socket);
+  if (!hold.held()) {
+    SetError(Msg(22));
+    return kImapConnectionFailed;
+  }
   int result = SendCommand(text);
   if (result == kImapOk) {
     result = ReadResponse(true, progress_total, progress_start, progress_title);
@@ -130,11 +124,14 @@ void IMAP::SetError(const char* text, const char* appended) {
 }
 
 const char* IMAP::LastError() {
-  std::lock_guard<std::mutex> guard(error_mutex_);
-  for (char* c = ErrorText; *c != '\0'; ++c) {
+  {
+    std::lock_guard<std::mutex> guard(error_mutex_);
+    CopyText(last_error_, ErrorText);
+  }
+  for (char* c = last_error_; *c != '\0'; ++c) {
     if (*c == '\r' || *c == '\n') *c = ' ';
   }
-  return ErrorText;
+  return last_error_;
 }
 
 void IMAP::LogCommand(const char* line) {

@@ -8,6 +8,7 @@
 #include "plugin/compose/progress.h"
 #include "plugin/compose/short_message.h"
 #include "plugin/net/protocol_text.h"
+#include "plugin/net/session_lock.h"
 #include "plugin/net/session_timeout.h"
 #include "plugin/shell/host_ui.h"
 #include "plugin/shell/message_format.h"
@@ -22,18 +23,6 @@ constexpr int kCapacityStep = 1024;
 constexpr int kPiece = 1024;
 constexpr char kTerminator[] = "\r\n.\r\n";
 constexpr size_t kTerminatorLength = 5;
-
-// Holds the POP3 lock for one exchange, released on every path out of it.
-class HeldLock {
- public:
-  explicit HeldLock(platform::NamedLock& lock) : lock_(lock) { lock_.Lock(); }
-  ~HeldLock() { lock_.Unlock(); }
-  HeldLock(const HeldLock&) = delete;
-  HeldLock& operator=(const HeldLock&) = delete;
-
- private:
-  platform::NamedLock& lock_;
-};
 
 }  // namespace
 
@@ -53,7 +42,7 @@ MailClient::MailClient(int log_wanted, const char* log_path, int keep_alive_seco
       semaphore_("POP3SessionSemaphore") {
   if (ReserveReply(kInitialReplyCapacity)) ReplyCapacity = static_cast<int>(kInitialReplyCapacity);
   log_.Write("Starting MailClient..\n");
-  CopyText(ErrorText, Msg(164));
+  SetError(164);
   if (keep_alive_seconds > 0) {
     KeepAliveSeconds = keep_alive_seconds;
     keep_alive_thread_ = std::thread([this] { KeepAlive(); });
@@ -95,13 +84,20 @@ void MailClient::KeepAlive() {
   }
 }
 
-void MailClient::SetError(int message) { CopyText(ErrorText, Msg(message)); }
+void MailClient::SetError(int message) {
+  std::lock_guard<std::mutex> guard(error_mutex_);
+  CopyText(ErrorText, Msg(message));
+}
 
 const char* MailClient::LastError() {
-  for (char* p = ErrorText; *p != '\0'; ++p) {
+  {
+    std::lock_guard<std::mutex> guard(error_mutex_);
+    CopyText(last_error_, ErrorText);
+  }
+  for (char* p = last_error_; *p != '\0'; ++p) {
     if (*p == '\r' || *p == '\n') *p = ' ';
   }
-  return ErrorText;
+  return last_error_;
 }
 
 const char* MailClient::MessageText() const {
@@ -299,7 +295,11 @@ int MailClient::ReadReply(ReplyKind kind, int negative_message) {
 }
 
 int MailClient::RunCommand(int window, const char* text, ReplyKind kind, int negative_message) {
-  HeldLock held(semaphore_);
+  SessionLock held(semaphore_, Socket);
+  if (!held.held()) {
+    SetError(22);
+    return 0;
+  }
   std::optional<ShortMessage> status;
   if (window != 0) status.emplace(window);
   if (!SendCommand(text, text)) return 0;
@@ -307,7 +307,11 @@ int MailClient::RunCommand(int window, const char* text, ReplyKind kind, int neg
 }
 
 int MailClient::Login(const char* host, const char* user, const char* password, int port) {
-  HeldLock held(semaphore_);
+  SessionLock held(semaphore_, Socket);
+  if (!held.held()) {
+    SetError(22);
+    return 0;
+  }
   ShortMessage status(92);
   if (HasLineBreak(user) || HasLineBreak(password)) {
     // A line break would end the command early and start another one.
@@ -359,7 +363,11 @@ int MailClient::Retrieve(int number, int flags) {
   if (LoggedIn.load() == 0) return 0;
   char command[64];
   FormatText(command, sizeof(command), "RETR %d\r\n", number);
-  HeldLock held(semaphore_);
+  SessionLock held(semaphore_, Socket);
+  if (!held.held()) {
+    SetError(22);
+    return 0;
+  }
   if (!SendCommand(command, command)) return 0;
   if ((flags & kRetrieveSilent) == 0) {
     FormatMsg(ProgressTitle, sizeof(ProgressTitle), 83, "message %d", number);
@@ -399,6 +407,7 @@ int MailClient::Noop() {
       log_.Write(area.bytes, area.length);
       if (CompareNoCaseN(area.bytes, "-ERR", 4) == 0) {
         // The server's own words, after "-ERR" and the character that follows it.
+        std::lock_guard<std::mutex> guard(error_mutex_);
         CopyTextN(ErrorText, sizeof(ErrorText), area.length > 5 ? area.bytes + 5 : "", area.length > 5 ? area.length - 5 : 0);
       } else {
         result = 1;

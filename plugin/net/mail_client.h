@@ -53,7 +53,8 @@ class MailClient {
   const char* MessageText() const;
   // Bytes of MessageText(), which holds whatever bytes the server sent.
   size_t MessageLength() const;
-  // The last failure with CR and LF turned into spaces.
+  // The last failure with CR and LF turned into spaces: a copy taken under the error
+  // lock, valid until the next call, so the keep-alive thread may fail meanwhile.
   const char* LastError();
   // The size of a message from the last LIST; 1 for a number it did not report.
   int SizeOf(int number) const;
@@ -102,6 +103,8 @@ class MailClient {
   size_t reply_length_;
   SessionLog log_;
   platform::NamedLock semaphore_;
+  std::mutex error_mutex_;  // ErrorText: the keep-alive thread writes it when NOOP fails
+  char last_error_[sizeof(ErrorText)] = {};
   std::mutex keep_alive_mutex_;
   std::condition_variable keep_alive_wake_;
   std::thread keep_alive_thread_;

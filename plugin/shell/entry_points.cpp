@@ -1,5 +1,5 @@
-// The entry points: the host's only way into the plugin. The panel entry points run
-// under the guard that turns an escaping exception into the fatal-error box.
+// The entry points: the host's only way into the plugin. Whatever they run of the
+// plugin runs under the guard that turns an escaping exception into the fatal-error box.
 #include "plugin/shell/entry_points.h"
 
 #include <memory>
@@ -41,7 +41,10 @@ void SetEditorPanel(Corvane* panel) {
 
 extern "C" {
 
-void SetStartupInfo(const PluginStartupInfo* Info) { InitialiseFromHost(Info); }
+void SetStartupInfo(const PluginStartupInfo* Info) {
+  ClearBreak();  // a host that starts anew has had no break yet
+  InitialiseFromHost(Info);
+}
 
 void GetPluginInfo(PluginInfo* Info) { FillPluginInfo(Info); }
 
@@ -50,7 +53,8 @@ HANDLE OpenPlugin(int OpenFrom, intptr_t) {
     ShowError(Msg(140));
     return INVALID_HANDLE_VALUE;
   }
-  Corvane* panel = new (std::nothrow) Corvane;
+  // Making the panel reads the settings and the mailbox list.
+  Corvane* panel = RunGuarded("OpenPlugin", static_cast<Corvane*>(nullptr), [] { return new (std::nothrow) Corvane; });
   if (panel == nullptr) return INVALID_HANDLE_VALUE;
   if (OpenFrom == OPEN_EDITOR) {
     // The editor's menu works with a panel object of its own and opens no panel.
@@ -63,7 +67,14 @@ HANDLE OpenPlugin(int OpenFrom, intptr_t) {
   return panel->handle();
 }
 
-void ClosePlugin(HANDLE hPlugin) { delete Corvane::FromHandle(hPlugin); }
+void ClosePlugin(HANDLE hPlugin) {
+  Corvane* panel = Corvane::FromHandle(hPlugin);
+  RunGuardedVoid("ClosePlugin", [&] { panel->EndSession(); });
+  // After a fault the sessions go without their goodbye; the panel goes in any case.
+  panel->SetPop3(nullptr);
+  panel->SetImap(nullptr);
+  delete panel;
+}
 
 int GetFindData(HANDLE hPlugin, PluginPanelItem** pPanelItem, int* pItemsNumber, int OpMode) {
   return RunGuarded("GetFindData", FALSE, [&] {
@@ -75,7 +86,9 @@ void FreeFindData(HANDLE, PluginPanelItem* PanelItem, int ItemsNumber) {
   RunGuardedVoid("FreeFindData", [&] { FreeFindDataOf(PanelItem, ItemsNumber); });
 }
 
-void GetOpenPluginInfo(HANDLE hPlugin, OpenPluginInfo* Info) { GetPanelInfo(Corvane::FromHandle(hPlugin), Info); }
+void GetOpenPluginInfo(HANDLE hPlugin, OpenPluginInfo* Info) {
+  RunGuardedVoid("GetOpenPluginInfo", [&] { GetPanelInfo(Corvane::FromHandle(hPlugin), Info); });
+}
 
 int SetDirectory(HANDLE hPlugin, const char* Dir, int OpMode) {
   return RunGuarded("SetDirectory", FALSE,
@@ -120,13 +133,15 @@ int ProcessEvent(HANDLE hPlugin, int Event, void*) {
 
 int Configure(int ItemNumber) {
   if (ItemNumber != 0) return FALSE;
-  // The menu's own character-set table names the sets its page edits; without one
-  // there is no menu.
-  std::unique_ptr<CharsetTable> charsets = CreateCharsetTable();
-  if (charsets == nullptr) return FALSE;
-  SettingsMenu(charsets.get());
-  ReleaseCharsetTable(&charsets);
-  return FALSE;
+  return RunGuarded("Configure", FALSE, [] {
+    // The menu's own character-set table names the sets its page edits; without one
+    // there is no menu.
+    std::unique_ptr<CharsetTable> charsets = CreateCharsetTable();
+    if (charsets == nullptr) return FALSE;
+    SettingsMenu(charsets.get());
+    ReleaseCharsetTable(&charsets);
+    return FALSE;
+  });
 }
 
 }  // extern "C"

@@ -3,6 +3,7 @@
 // library goes on serving calls.
 #pragma once
 
+#include "plugin/shell/break_event.h"
 #include "plugin/shell/host_ui.h"
 
 namespace corvane {
@@ -12,8 +13,11 @@ namespace corvane {
 using GuardProbe = void (*)(const char* operation);
 extern GuardProbe g_guard_probe;
 
+// Each guarded operation is one call of the host: a break raised before it belongs to
+// an earlier call and must not stop this one or silence its errors.
 template <typename Result, typename Work>
 Result RunGuarded(const char* operation, Result failure, Work&& work) {
+  ClearBreak();
   try {
     if (g_guard_probe != nullptr) g_guard_probe(operation);
     return work();
@@ -25,6 +29,7 @@ Result RunGuarded(const char* operation, Result failure, Work&& work) {
 
 template <typename Work>
 void RunGuardedVoid(const char* operation, Work&& work) {
+  ClearBreak();
   try {
     if (g_guard_probe != nullptr) g_guard_probe(operation);
     work();

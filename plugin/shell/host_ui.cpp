@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "api/plugin_api.h"
+#include "plugin/shell/break_event.h"
 #include "plugin/shell/startup.h"
 #include "plugin/shell/text.h"
 
@@ -14,6 +15,8 @@ const char* Msg(int n) {
 }
 
 int ShowError(const char* text) {
+  // The user broke off the operation: what failed after that is what was asked for.
+  if (BreakRaised()) return 0;
   if (Startup.Message == nullptr) {
     std::fprintf(stderr, "Corvane: %s\n", text);
     return 0;

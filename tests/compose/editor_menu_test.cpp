@@ -95,7 +95,9 @@ TEST_F(EditorMenuTest, EscSendingWithoutAMailboxAndAFaultDoNothingHarmful) {
   EXPECT_EQ(harness.ui.Calls(UiCall::kDialog).size(), 0u);
   EXPECT_TRUE(harness.ui.Errors().empty());
 
-  g_guard_probe = [](const char*) { throw std::runtime_error("deep fault"); };
+  g_guard_probe = [](const char* operation) {
+    if (std::string(operation) == "SendFromEditor") throw std::runtime_error("deep fault");
+  };
   harness.host.OpenFromEditor();
   g_guard_probe = nullptr;
   const auto fatal = harness.ui.Calls(UiCall::kFatalError);
@@ -130,7 +132,7 @@ TEST_F(EditorMenuTest, TheBreakKeyCancelsSendingFromTheEditor) {
   done = true;
   breaker.join();
   peer.Finish(0);
-  EXPECT_EQ(harness.ui.Errors().size(), 1u) << "the cancelled step says what happened, once";
+  EXPECT_TRUE(harness.ui.Errors().empty()) << "the cancel the user asked for needs no error box";
   EXPECT_TRUE(harness.ui.screen().empty());
 }
 

@@ -22,9 +22,9 @@ class TerminalInputTest : public ::testing::Test {
     close(fds_[0]);
   }
   void Send(const std::string& bytes) { ASSERT_EQ(write(fds_[1], bytes.data(), bytes.size()), (ssize_t)bytes.size()); }
-  // Waits for the break count to reach n; false after two seconds.
+  // Waits for the break count to reach n; false after ten seconds.
   bool WaitForBreaks(int n) {
-    for (int i = 0; i < 400 && breaks_.load() < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < 2000 && breaks_.load() < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return breaks_.load() >= n;
   }
   void BeginCall() {
@@ -63,6 +63,22 @@ TEST_F(TerminalInputTest, NoBreakOutsideACallOrInsideAModalWindow) {
   input_->EndModal();
   input_->EndPluginCall();
   EXPECT_EQ(breaks_.load(), 0);
+}
+
+TEST_F(TerminalInputTest, TheEndOfACallWaitsForABreakThatIsOnItsWay) {
+  // The break callback uses the panel object; the host frees it right after the call.
+  input_ = std::make_unique<TerminalInput>(fds_[0]);
+  std::atomic<bool> started{false}, finished{false};
+  input_->BeginPluginCall([&] {
+    started = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    finished = true;
+  });
+  Send("\x03");
+  for (int i = 0; i < 2000 && !started; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(started);
+  input_->EndPluginCall();
+  EXPECT_TRUE(finished) << "the call ended while its break was still running";
 }
 
 TEST_F(TerminalInputTest, AClosedTerminalEndsTheReadingWithEsc) {

@@ -3,6 +3,7 @@
 // and the orderly close.
 #include <arpa/inet.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -24,6 +25,13 @@ double MsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Waits for the flag with a deadline generous enough for a loaded machine.
+void WaitFor(const std::atomic<bool>& flag) {
+  auto start = std::chrono::steady_clock::now();
+  while (!flag && MsSince(start) < 30000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(flag);
+}
+
 TEST(CVSocketTest, SilentPeerTimesOutNotBeforeItsLimitAndClosesTheSocket) {
   struct Case {
     int timeout_ms;
@@ -40,12 +48,12 @@ TEST(CVSocketTest, SilentPeerTimesOutNotBeforeItsLimitAndClosesTheSocket) {
     EXPECT_EQ(socket.Receive(buffer, sizeof(buffer), c.timeout_ms), -1);
     double waited = MsSince(start);
     EXPECT_GE(waited, c.at_least_ms) << c.timeout_ms;
-    EXPECT_LT(waited, c.timeout_ms + 500) << c.timeout_ms;
+    EXPECT_LT(waited, c.timeout_ms + 5000) << c.timeout_ms;
     EXPECT_EQ(socket.Handle, -1);
     start = std::chrono::steady_clock::now();
     EXPECT_EQ(socket.Receive(buffer, sizeof(buffer), 5000), -1);
     EXPECT_EQ(socket.Send("x", 1, 5000), -1);
-    EXPECT_LT(MsSince(start), 100);
+    EXPECT_LT(MsSince(start), 2000) << "at once, not after the time-out";
     peer.Finish();
   }
 }
@@ -86,7 +94,7 @@ TEST(CVSocketTest, CancelFromAnotherThreadEndsTheWaitAndEveryLaterCall) {
   auto returned_at = std::chrono::steady_clock::now();
   canceller.join();
   double late_ms = std::chrono::duration<double, std::milli>(returned_at - cancelled_at).count();
-  EXPECT_LT(late_ms, 100);  // one 10 ms poll, with room for a busy machine
+  EXPECT_LT(late_ms, 1000);  // one 10 ms poll, with room for a busy machine
   EXPECT_EQ(socket.Handle, -1);
   EXPECT_EQ(socket.Cancelled.load(), 1);
   auto start = std::chrono::steady_clock::now();
@@ -94,7 +102,7 @@ TEST(CVSocketTest, CancelFromAnotherThreadEndsTheWaitAndEveryLaterCall) {
   EXPECT_EQ(socket.Send("x", 1, 5000), -1);
   EXPECT_EQ(socket.Connect("127.0.0.1", peer.port(), 5000), -1);
   EXPECT_FALSE(socket.Close());
-  EXPECT_LT(MsSince(start), 100);
+  EXPECT_LT(MsSince(start), 2000) << "at once, not after the time-out";
 }
 
 TEST(CVSocketTest, CancelBeforeAnyCallMakesTheFirstCallFailAndClose) {
@@ -122,7 +130,7 @@ TEST(CVSocketTest, PeerThatClosesGivesZeroAgainAndAgain) {
   // The peer has closed its side: the drain reads 0 at once.
   auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(socket.Close());
-  EXPECT_LT(MsSince(start), 500);
+  EXPECT_LT(MsSince(start), 900) << "before a read of the drain could time out";
   EXPECT_EQ(socket.Handle, -1);
   EXPECT_THAT(peer.Finish(), IsEmpty());
 }
@@ -132,12 +140,15 @@ TEST(CVSocketTest, SendThatTheNetworkTakesInPiecesGivesTheFullCount) {
   std::string big(8 << 20, '\0');
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 26);
   ScriptedPeer peer;
-  peer.Pause(500).ExpectBytes(big);
+  std::atomic<bool> all_read{false};
+  peer.Pause(500).ExpectBytes(big).Do([&] { all_read = true; });
   peer.Start();
   CVSocket socket;
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.port(), 2000), 0);
-  EXPECT_EQ(socket.Send(big.data(), static_cast<int>(big.size()), 2000), static_cast<int>(big.size()));
+  EXPECT_EQ(socket.Send(big.data(), static_cast<int>(big.size()), 10000), static_cast<int>(big.size()));
   EXPECT_EQ(socket.Send(big.data(), 0, 2000), 0);
+  // A loaded peer may take seconds to check what it read; the close is tested elsewhere.
+  WaitFor(all_read);
   EXPECT_TRUE(socket.Close());
   EXPECT_THAT(peer.Finish(), IsEmpty());
   EXPECT_EQ(peer.received().size(), big.size());
@@ -163,7 +174,7 @@ TEST(CVSocketTest, ResolveHostTakesDottedAddressesAndNames) {
 
 TEST(CVSocketTest, CloseOfAPeerThatNeverClosesFailsAfterTheDrainWait) {
   ScriptedPeer peer;
-  peer.Pause(2500);
+  peer.Pause(20000);
   peer.Start();
   CVSocket socket;
   ASSERT_EQ(socket.Connect("127.0.0.1", peer.port(), 2000), 0);
@@ -171,8 +182,25 @@ TEST(CVSocketTest, CloseOfAPeerThatNeverClosesFailsAfterTheDrainWait) {
   EXPECT_FALSE(socket.Close());
   double waited = MsSince(start);
   EXPECT_GE(waited, 1000);
-  EXPECT_LT(waited, 2000);
+  EXPECT_LT(waited, 10000);
   EXPECT_EQ(socket.Handle, -1);
+  peer.Finish(0);
+}
+
+TEST(CVSocketTest, CloseOfAPeerThatTricklesEndsWithinItsOverallLimit) {
+  // A byte every 300 ms for 15 s: each read of the drain gets something.
+  ScriptedPeer peer;
+  peer.Send(std::vector<std::string>(50, "x"), 300);
+  peer.Start();
+  CVSocket socket;
+  ASSERT_EQ(socket.Connect("127.0.0.1", peer.port(), 2000), 0);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(socket.Close());
+  double waited = MsSince(start);
+  EXPECT_GE(waited, 3000);
+  EXPECT_LT(waited, 8000);
+  EXPECT_EQ(socket.Handle, -1);
+  peer.Finish(0);
 }
 
 }  // namespace

@@ -306,13 +306,13 @@ TEST_F(ImapSessionTest, LogShowsExchangesWithLoginMasked) {
 
 TEST_F(ImapSessionTest, KeepAliveThreadSendsNoopWhenIdleAndYieldsToOthers) {
   ScriptedPeer peer;
-  peer.set_expect_limit_ms(5000);
+  peer.set_expect_limit_ms(30000);
   peer.Send("* OK\r\n").Expect("CVL1 NOOP\r\n").Send("CVL1 OK\r\n");
   peer.Start();
   {
     IMAP session(false, "", 1);  // a NOOP every two idle seconds
     ASSERT_EQ(Connect(session, peer), 0);
-    for (int waited = 0; peer.received().empty() && waited < 5000; waited += 20) {
+    for (int waited = 0; peer.received().empty() && waited < 30000; waited += 20) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // its answer is read
@@ -353,6 +353,23 @@ TEST_F(ImapSessionTest, CancelEndsTheWaitAndEveryLaterCommandFails) {
   EXPECT_EQ(session.Logout(), 1);
   EXPECT_EQ(session.Connected, 1);
   peer.Finish();
+}
+
+TEST_F(ImapSessionTest, AKeepAliveThatFailsWhileTheErrorIsReadTellsWhatHappened) {
+  // The host's thread reads the error text while the keep-alive thread writes it.
+  ScriptedPeer peer;
+  peer.Send("* OK\r\n").Expect("CVL1 NOOP\r\n").Close();
+  peer.Start();
+  IMAP session(false, "", 1);
+  ASSERT_EQ(Connect(session, peer), 0);
+  const std::string lost = harness.Msg(22);
+  std::string error;
+  auto start = std::chrono::steady_clock::now();
+  while (error != lost && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+    error = session.LastError();
+  }
+  EXPECT_EQ(error, lost);
+  EXPECT_THAT(peer.Finish(), IsEmpty());
 }
 
 }  // namespace

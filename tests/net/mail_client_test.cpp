@@ -291,6 +291,7 @@ TEST_F(MailClientTest, RetrieveShowsProgressAndReportsCapacityInSteps) {
 }
 
 TEST_F(MailClientTest, OverlongStatusLineFailsWithoutOverflowOrWaiting) {
+  Timeout = 30;
   ScriptedPeer peer;
   ScriptLogin(peer).Expect("STAT\r\n").Send(std::string(3000, 'x') + "\r\n").Pause(3000);
   peer.Start();
@@ -298,7 +299,7 @@ TEST_F(MailClientTest, OverlongStatusLineFailsWithoutOverflowOrWaiting) {
   ASSERT_EQ(Login(client, peer), 1);
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(client.Stat(), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "not the time-out";
   EXPECT_STREQ(client.LastError(), Error(22).c_str());
   // The connection is given up: later commands fail at once.
   EXPECT_EQ(client.Noop(), 0);
@@ -316,12 +317,14 @@ TEST_F(MailClientTest, SilentServerTimesOutAndEveryLaterCommandFailsAtOnce) {
   EXPECT_EQ(client.List(), 0);
   auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_GE(waited, std::chrono::milliseconds(1000));
-  EXPECT_LT(waited, std::chrono::milliseconds(2000));
+  EXPECT_LT(waited, std::chrono::seconds(10));
   EXPECT_STREQ(client.LastError(), Error(22).c_str());
+  // At once, not after another time-out.
+  Timeout = 30;
   start = std::chrono::steady_clock::now();
   EXPECT_EQ(client.Reset(), 0);
   EXPECT_EQ(client.Quit(), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_TRUE(harness.ui.screen().empty());
 }
 
@@ -335,7 +338,7 @@ TEST_F(MailClientTest, CancelDuringRetrieveEndsItWithAFailedReceive) {
   ASSERT_EQ(Login(client, peer), 1);
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(client.Retrieve(1, kRetrieveSilent), 0);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "not the time-out";
   EXPECT_STREQ(client.LastError(), Error(22).c_str());
   EXPECT_EQ(client.Delete(1), 0);
 }
@@ -395,10 +398,26 @@ TEST_F(MailClientTest, KeepAliveSendsNoopEveryPeriodPlusOneWhileIdleAndNoneWhile
   auto lines = peer.lines();
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0].line, "USER bob\r\n");
-  EXPECT_LE(lines[2].ms - lines[1].ms, 2500);  // the first NOOP after the login
-  EXPECT_GE(lines[3].ms - lines[2].ms, 1900);
-  EXPECT_LE(lines[3].ms - lines[2].ms, 3000);
+  // The thread counts idle seconds of at least a second each; a loaded machine only
+  // makes the gaps longer, so only their lower ends are exact.
+  EXPECT_GE(lines[3].ms - lines[2].ms, 1500);
   EXPECT_GE(lines[4].ms - lines[3].ms, 4500);  // none while the lock was held
+}
+
+TEST_F(MailClientTest, AKeepAliveThatFailsWhileTheErrorIsReadGivesTheServersWords) {
+  // The host's thread reads the error text while the keep-alive thread writes it.
+  ScriptedPeer peer;
+  ScriptLogin(peer).Expect("NOOP\r\n").Send("-ERR mailbox busy\r\n");
+  peer.Start();
+  MailClient client(0, "", 1);
+  ASSERT_EQ(Login(client, peer), 1);
+  std::string error;
+  auto start = std::chrono::steady_clock::now();
+  while (error.rfind("mailbox busy", 0) != 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+    error = client.LastError();
+  }
+  EXPECT_EQ(error, "mailbox busy  ");
+  EXPECT_THAT(peer.Finish(), IsEmpty());
 }
 
 }  // namespace

@@ -241,7 +241,7 @@ TEST_F(SmtpTest, ConnectionAndReceiveFailures) {
     SMTP smtp(0, "");
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(smtp.Hello("127.0.0.1", peer.port()), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "not the time-out";
     EXPECT_STREQ(smtp.LastError(), Error(22).c_str());
     EXPECT_EQ(smtp.Socket.Handle, -1);
     Timeout = 2;

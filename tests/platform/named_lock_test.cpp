@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -174,6 +175,69 @@ TEST_F(NamedLockTest, ExcludesAnotherProcess) {
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(NamedLockTest, AWaitThatIsCancelledEndsSoonAndHoldsNothing) {
+  for (bool in_other_process : {false, true}) {
+    SCOPED_TRACE(in_other_process ? "held by another process" : "held by another object of this process");
+    // The holder keeps the lock until a byte comes through `release`.
+    int held[2], release[2];
+    ASSERT_EQ(pipe(held), 0);
+    ASSERT_EQ(pipe(release), 0);
+    std::optional<NamedLock> holder;
+    pid_t child = -1;
+    if (in_other_process) {
+      child = fork();
+      if (child == 0) {
+        NamedLock lock(Name());
+        lock.Lock();
+        char byte = 1;
+        if (write(held[1], &byte, 1) != 1 || read(release[0], &byte, 1) != 1) _exit(1);
+        lock.Unlock();
+        _exit(0);
+      }
+      char byte = 0;
+      ASSERT_EQ(read(held[0], &byte, 1), 1);
+    } else {
+      holder.emplace(Name());
+      holder->Lock();
+    }
+
+    NamedLock waiter(Name());
+    std::atomic<bool> cancel{false};
+    std::chrono::steady_clock::time_point cancelled_at;
+    std::thread breaker([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      cancelled_at = std::chrono::steady_clock::now();
+      cancel = true;
+    });
+    EXPECT_FALSE(waiter.Lock([&] { return cancel.load(); }));
+    auto returned_at = std::chrono::steady_clock::now();
+    breaker.join();
+    // Polled every 10 ms; the bound leaves room for a loaded machine.
+    EXPECT_LT(returned_at - cancelled_at, std::chrono::milliseconds(500));
+
+    // Once the holder lets go, the lock is free for anybody: the cancelled wait kept nothing.
+    if (in_other_process) {
+      char byte = 1;
+      ASSERT_EQ(write(release[1], &byte, 1), 1);
+      waitpid(child, nullptr, 0);
+    } else {
+      holder->Unlock();
+    }
+    NamedLock third(Name());
+    EXPECT_TRUE(third.TryLock());
+    // A wait that is not cancelled goes on once the lock is free.
+    std::thread unlocker([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      third.Unlock();
+    });
+    EXPECT_TRUE(waiter.Lock([] { return false; }));
+    unlocker.join();
+    EXPECT_FALSE(third.TryLock());
+    waiter.Unlock();
+    for (int fd : {held[0], held[1], release[0], release[1]}) close(fd);
+  }
 }
 
 TEST_F(NamedLockTest, AProcessThatDiesReleasesTheLock) {

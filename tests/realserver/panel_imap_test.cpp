@@ -263,7 +263,7 @@ TEST_F(PanelImapTest, CancelledDownloadIsKeptAndResumed) {
   int result = Copy({"big-6"}, out.path());
   breaker.join();
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(harness.ui.Errors(), std::vector<std::string>{harness.Msg(22)});
+  EXPECT_TRUE(harness.ui.Errors().empty()) << "the cancel the user asked for needs no error box";
   EXPECT_TRUE(harness.ui.screen().empty());
 
   const std::string file = out.File(name);

@@ -88,6 +88,15 @@ TEST(GuardTest, EscapingExceptionShowsTheFatalBoxAndGivesTheFailureResult) {
       {"ProcessKey", [&] { return p.ProcessKey(panel, VK_F7, 0); }, FALSE},
       {"GetFiles", [&] { return p.GetFiles(panel, &item, 1, 0, dest, 0); }, -1},
       {"PutFiles", [&] { return p.PutFiles(panel, &item, 1, 0, 0); }, -1},
+      {"GetOpenPluginInfo",
+       [&] {
+         OpenPluginInfo info{};
+         info.StructSize = sizeof(info);
+         p.GetOpenPluginInfo(panel, &info);
+         return 0;
+       },
+       0},
+      {"Configure", [&] { return p.Configure(0); }, FALSE},
   };
   for (const Case& c : cases) {
     harness.ui.Clear();
@@ -108,6 +117,38 @@ TEST(GuardTest, EscapingExceptionShowsTheFatalBoxAndGivesTheFailureResult) {
     EXPECT_TRUE(harness.ui.Calls(UiCall::kFatalError).empty()) << c.name;
   }
   p.ClosePlugin(panel);
+}
+
+TEST(GuardTest, AFaultWhileOpeningOrClosingAPanelShowsTheFatalBoxAndLeaksNothing) {
+  PluginHarness harness;
+  const auto& p = harness.host.plugin();
+  struct Case {
+    const char* operation;
+    std::function<void()> call;
+  } cases[] = {
+      {"OpenPlugin",
+       [&] {
+         g_guard_probe = &Throw;
+         EXPECT_EQ(p.OpenPlugin(OPEN_PLUGINSMENU, 0), INVALID_HANDLE_VALUE);
+       }},
+      // The panel is freed all the same (the sanitizer run checks for the leak).
+      {"ClosePlugin",
+       [&] {
+         HANDLE panel = p.OpenPlugin(OPEN_PLUGINSMENU, 0);
+         ASSERT_NE(panel, INVALID_HANDLE_VALUE);
+         g_guard_probe = &Throw;
+         p.ClosePlugin(panel);
+       }},
+  };
+  for (const Case& c : cases) {
+    harness.ui.Clear();
+    c.call();
+    g_guard_probe = nullptr;
+    harness.host.ShowPendingFatalErrors();
+    auto fatal = harness.ui.Calls(UiCall::kFatalError);
+    ASSERT_EQ(fatal.size(), 1u) << c.operation;
+    EXPECT_NE(fatal[0]->texts[1].find(std::string(" in ") + c.operation + "."), std::string::npos) << c.operation;
+  }
 }
 
 TEST(LibraryTest, LoadsThroughTheHostCoreAndExportsOnlyTheEntryPoints) {
