@@ -9,6 +9,14 @@
 #include "plugin/shell/text.h"
 
 namespace corvane {
+namespace {
+
+// "The answer to FETCH announced a literal of impossible size."
+constexpr int kImapLiteralMessage = 290;
+// "The server sent fewer bytes than it announced for the message."
+constexpr int kImapShortMessage = 291;
+
+}  // namespace
 
 void IMAP::FreeData() {
   Data.Release();
@@ -34,8 +42,13 @@ const char* IMAP::FetchMessage(int number, int expected_size, const char* progre
   FreeData();
   if (!Connected || Fetch(number, "RFC822.HEADER", 0, 0, nullptr) != kImapOk) return nullptr;
   FetchLiteral literal;
-  if (FindFetchLiteral(Response.data(), ResponseUsed, number, &literal) &&
-      literal.announced >= 0 && !AppendData(Response.data() + literal.offset, literal.arrived)) {
+  const bool header_line = FindFetchLiteral(Response.data(), ResponseUsed, number, &literal);
+  if (header_line && literal.malformed) {
+    SetError(Msg(kImapLiteralMessage));
+    return nullptr;
+  }
+  if (header_line && literal.announced >= 0 &&
+      !AppendData(Response.data() + literal.offset, literal.arrived)) {
     return nullptr;
   }
   if (!AppendData("", 0)) return nullptr;  // a message without header is still a message
@@ -50,6 +63,12 @@ const char* IMAP::FetchMessage(int number, int expected_size, const char* progre
     Partial = 1;
     PartialSize = 0;
     return Data.data();
+  }
+  if (literal.malformed) {
+    // Nothing of what follows can be trusted to be the text.
+    FreeData();
+    SetError(Msg(kImapLiteralMessage));
+    return nullptr;
   }
   int64_t taken = 0;
   if (literal.announced >= 0) {
@@ -68,6 +87,12 @@ const char* IMAP::FetchMessage(int number, int expected_size, const char* progre
   }
   PartialSize = static_cast<int>(taken);
   Partial = result != kImapOk ? 1 : 0;
+  if (!Partial && DataLength < expected_size) {
+    // The server's literals were whole, yet the message is shorter than the size it
+    // listed: the rest may still be had by a resume, and nothing may count it as done.
+    Partial = 1;
+    SetError(Msg(kImapShortMessage));
+  }
   return Data.data();
 }
 

@@ -90,6 +90,7 @@ int GetFilesOf(Corvane* panel, PluginPanelItem* items, int count, int move, char
 
   OverwriteChoice choice;
   bool marked = false;
+  bool some_failed = false;
   int result = 1;
   for (int i = 0; i < count && result == 1; ++i) {
     const PluginPanelItem& item = items[i];
@@ -106,10 +107,18 @@ int GetFilesOf(Corvane* panel, PluginPanelItem* items, int count, int move, char
     } else {
       ImapDownload download{path, step == Step::kResume, offset, move != 0, op_mode};
       result = DownloadImapMessage(panel->Imap.get(), item, download, &marked);
+      if (result == kDownloadFailedGoOn) {
+        some_failed = true;
+        result = 1;
+      }
     }
   }
-  // Messages flagged before a failure go as well: their files are safe.
-  if (!pop3 && move && marked && panel->Imap->Expunge() != 0) ShowError(panel->Imap->LastError());
+  if (result == 1 && some_failed) result = 0;
+  // Messages flagged before a failure go as well: their files are safe. A connection
+  // that broke has been reported already; the flags stay for the next expunge.
+  if (!pop3 && move && marked && panel->Imap->ConnectionWorks() && panel->Imap->Expunge() != 0) {
+    ShowError(panel->Imap->LastError());
+  }
   return result;
 }
 
