@@ -5,6 +5,7 @@
 
 #include "api/plugin_api.h"
 #include "plugin/panel/corvane.h"
+#include "plugin/panel/folder_names.h"
 #include "plugin/panel/panel_description.h"
 #include "plugin/shell/dialog_template.h"
 #include "plugin/shell/host_ui.h"
@@ -76,9 +77,11 @@ int LeaveFolder(Corvane* panel) {
 
 int EnterFolder(Corvane* panel, const char* directory, const char* saved_name) {
   if (panel->IsImapMailbox() && panel->Imap) {
-    if (panel->Imap->Select(directory) == 0) {
+    char folder[kSelectedFolderSize];
+    ServerFolderName(directory, folder, sizeof folder);
+    if (panel->Imap->Select(folder) == 0) {
       panel->Level += 1;
-      CopyText(panel->SelectedFolder, directory);
+      CopyText(panel->SelectedFolder, folder);
       return TRUE;
     }
     ShowError(panel->Imap->LastError());
