@@ -6,6 +6,7 @@
 #include "api/plugin_api.h"
 #include "plugin/panel/corvane.h"
 #include "plugin/panel/folder_names.h"
+#include "plugin/panel/imap_reopen.h"
 #include "plugin/panel/panel_description.h"
 #include "plugin/shell/dialog_template.h"
 #include "plugin/shell/host_ui.h"
@@ -27,14 +28,6 @@ void BackToRoot(Corvane* panel) {
 }
 
 int KeepAliveSeconds(const MailboxAccount& mailbox) { return mailbox.Timeout > 0 ? mailbox.Timeout * 60 : 0; }
-
-int ConnectImap(Corvane* panel) {
-  const MailboxAccount& box = *panel->CurrentMailbox;
-  panel->SetImap(std::make_unique<IMAP>(DebugSession != 0, ImapLogPath, KeepAliveSeconds(box)));
-  IMAP& imap = *panel->Imap;
-  return imap.Connect(box.POPserver, static_cast<int>(box.POPport)) == 0 &&
-         imap.Login(box.SessionLogin, box.SessionPassword) == 0 && imap.Capability() == 0;
-}
 
 int EnterMailbox(Corvane* panel, const char* directory) {
   panel->Level = 1;
@@ -63,7 +56,9 @@ int EnterMailbox(Corvane* panel, const char* directory) {
 }
 
 int LeaveFolder(Corvane* panel) {
-  if (panel->Imap->CloseMailbox() == 0) {
+  // Over a lost connection there is nothing to close; the folder list that follows
+  // opens a new one.
+  if (!panel->Imap->ConnectionWorks() || panel->Imap->CloseMailbox() == 0) {
     panel->Level -= 1;
     return TRUE;
   }
@@ -76,7 +71,7 @@ int LeaveFolder(Corvane* panel) {
 }
 
 int EnterFolder(Corvane* panel, const char* directory, const char* saved_name) {
-  if (panel->IsImapMailbox() && panel->Imap) {
+  if (panel->IsImapMailbox() && panel->Imap && ReopenLostImapSession(panel)) {
     char folder[kSelectedFolderSize];
     ServerFolderName(directory, folder, sizeof folder);
     if (panel->Imap->Select(folder) == 0) {
@@ -92,6 +87,14 @@ int EnterFolder(Corvane* panel, const char* directory, const char* saved_name) {
 }
 
 }  // namespace
+
+int ConnectImap(Corvane* panel) {
+  const MailboxAccount& box = *panel->CurrentMailbox;
+  panel->SetImap(std::make_unique<IMAP>(DebugSession != 0, ImapLogPath, KeepAliveSeconds(box)));
+  IMAP& imap = *panel->Imap;
+  return imap.Connect(box.POPserver, static_cast<int>(box.POPport)) == 0 &&
+         imap.Login(box.SessionLogin, box.SessionPassword) == 0 && imap.Capability() == 0;
+}
 
 int ConnectPop3(Corvane* panel) {
   const MailboxAccount& box = *panel->CurrentMailbox;
