@@ -10,7 +10,6 @@
 #include "plugin/panel/corvane.h"
 #include "plugin/panel/folder_names.h"
 #include "plugin/panel/header_columns.h"
-#include "plugin/panel/imap_lines.h"
 #include "plugin/panel/listing.h"
 #include "plugin/panel/listing_levels.h"
 #include "plugin/panel/panel_description.h"

@@ -355,6 +355,40 @@ TEST_F(ImapSessionTest, CancelEndsTheWaitAndEveryLaterCommandFails) {
   peer.Finish();
 }
 
+// The lines of a response of 100,000 lines, walked one after the other as the panel
+// walks them, and out of order; a walk that started from the top for each line would
+// take minutes.
+TEST_F(ImapSessionTest, GetLineWalksALongResponseInLinearTime) {
+  constexpr int kLines = 100000;
+  std::string answer;
+  for (int i = 0; i < kLines; ++i) answer += "* LIST () \"/\" \"Folder " + std::to_string(i) + "\"\r\n";
+  answer += "CVL1 OK\r\n";
+  ScriptedPeer peer;
+  peer.Send("* OK\r\n").Expect("CVL1 LIST \"\" *\r\n").Send(answer);
+  peer.Start();
+  IMAP session(false, "", 0);
+  ASSERT_EQ(Connect(session, peer), 0);
+  ASSERT_EQ(session.List("\"\"", "*"), 0);
+  const auto start = std::chrono::steady_clock::now();
+  int lines = 0;
+  while (session.GetLine(lines)) ++lines;
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(lines, kLines + 1);
+  EXPECT_LT(took, std::chrono::seconds(5));
+  for (int i : {kLines - 1, 7, 7, 0, 99999, kLines}) {
+    if (i == kLines) {
+      ASSERT_EQ(session.GetLine(i), 1);
+      EXPECT_STREQ(session.Line, "CVL1 OK");
+      continue;
+    }
+    ASSERT_EQ(session.GetLine(i), 1) << i;
+    EXPECT_EQ(std::string(session.Line), "* LIST () \"/\" \"Folder " + std::to_string(i) + "\"") << i;
+  }
+  EXPECT_EQ(session.GetLine(kLines + 1), 0);
+  EXPECT_STREQ(session.Line, "");
+  peer.Finish();
+}
+
 TEST_F(ImapSessionTest, ServerEndingLinesWithBareLfIsUnderstood) {
   Timeout = 30;  // a reader that waits for CRLF would wait this long and fail
   ScriptedPeer peer;
