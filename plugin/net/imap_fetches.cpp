@@ -41,7 +41,7 @@ bool IMAP::AppendData(const char* bytes, int64_t count) {
 const char* IMAP::FetchMessage(int number, int expected_size, const char* progress_title) {
   FreeData();
   if (!Connected || Fetch(number, "RFC822.HEADER", 0, 0, nullptr) != kImapOk) return nullptr;
-  FetchLiteral literal;
+  FetchLiteral literal{};
   const bool header_line = FindFetchLiteral(Response.data(), ResponseUsed, number, &literal);
   if (header_line && literal.malformed) {
     SetError(Msg(kImapLiteralMessage));
@@ -99,7 +99,7 @@ const char* IMAP::FetchMessage(int number, int expected_size, const char* progre
 const char* IMAP::FetchPreview(int number, int bytes, const char* progress_title) {
   FreeData();
   if (!Connected || Fetch(number, "RFC822.HEADER", 0, 0, nullptr) != kImapOk) return nullptr;
-  FetchLiteral literal;
+  FetchLiteral literal{};
   if (FindFetchLiteral(Response.data(), ResponseUsed, number, &literal) &&
       literal.announced >= 0 && !AppendData(Response.data() + literal.offset, literal.arrived)) {
     return nullptr;
@@ -112,10 +112,16 @@ const char* IMAP::FetchPreview(int number, int bytes, const char* progress_title
     FreeData();
     return nullptr;
   }
-  if (FindFetchLiteral(Response.data(), ResponseUsed, number, &literal) &&
-      literal.announced >= 0 && !AppendData(Response.data() + literal.offset, literal.arrived)) {
-    FreeData();
-    return nullptr;
+  if (FindFetchLiteral(Response.data(), ResponseUsed, number, &literal)) {
+    if (literal.malformed) {
+      FreeData();
+      SetError(Msg(kImapLiteralMessage));
+      return nullptr;
+    }
+    if (literal.announced >= 0 && !AppendData(Response.data() + literal.offset, literal.arrived)) {
+      FreeData();
+      return nullptr;
+    }
   }
   return Data.data();
 }
@@ -129,9 +135,10 @@ const char* IMAP::FetchRange(int number, long offset, long length, const char* p
   const int start = offset > INT_MAX ? INT_MAX : static_cast<int>(offset);
   int result = Fetch(number, items, total, start, progress_title);
   if (result != kImapOk && ResponseUsed == 0) return nullptr;
-  FetchLiteral literal;
+  FetchLiteral literal{};
   if (!FindFetchLiteral(Response.data(), ResponseUsed, number, &literal) ||
       literal.announced < 0) {
+    if (literal.malformed) SetError(Msg(kImapLiteralMessage));
     return nullptr;
   }
   // A range cut off after its whole literal stays partial: the server never confirmed it.

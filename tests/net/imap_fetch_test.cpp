@@ -180,6 +180,7 @@ TEST_F(ImapFetchTest, FetchRangeStaysPartialWhenCutOffAfterItsLiteral) {
       {"cut off after the literal", fetch_line + range + ")\r\n", true, 1, 1500},
       {"cut off inside the literal", fetch_line + range.substr(0, 600), true, 1, 600},
       {"no literal", "* 1 FETCH (UID 5)\r\nCVL1 OK\r\n", false, 0, 0},
+      {"a negative size", "* 1 FETCH (BODY[TEXT]<500> {-5}\r\n" + range + ")\r\nCVL1 OK\r\n", false, 0, 0},
       {"nothing came", "", false, 0, 0},
   };
   for (const Case& c : cases) {
