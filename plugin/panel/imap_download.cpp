@@ -43,15 +43,11 @@ void ShowKept(const PluginPanelItem& item, const char* reason) {
   ShowError(text);
 }
 
-// After a message could not be had whole: with the connection still working the copy
-// goes on with the next message; without it nothing more can be fetched.
+// After a message could not be had whole, told once: with the connection still working
+// the copy goes on with the next message; without it nothing more can be fetched.
 int FailedMessage(IMAP* imap, const PluginPanelItem& item) {
-  if (!imap->ConnectionWorks()) {
-    ShowError(TransferError(imap));
-    return kDownloadStop;
-  }
   ShowKept(item, TransferError(imap));
-  return kDownloadFailedGoOn;
+  return imap->ConnectionWorks() ? kDownloadFailedGoOn : kDownloadStop;
 }
 
 }  // namespace

@@ -214,7 +214,7 @@ TEST_F(PanelImapTest, CancelledDownloadIsKeptAndResumed) {
   int result = Copy({"big-6"}, out.path());
   breaker.join();
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(harness.ui.Errors(), std::vector<std::string>{harness.Msg(22)});
+  EXPECT_EQ(harness.ui.Errors(), std::vector<std::string>{"Message " + name + " is kept on the server: " + harness.Msg(22)});
   EXPECT_TRUE(harness.ui.screen().empty());
 
   const std::string file = out.File(name);
