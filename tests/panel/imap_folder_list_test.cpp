@@ -158,8 +158,16 @@ TEST(FolderNamesTest, ShownNamesLeadBackToExactlyOneFolder) {
 TEST(ImapHugeFolderListTest, ReadQuicklyAndCancelledByTheBreakKey) {
   corvane_test::UsePrivateLockFolder();
   PluginHarness harness;
-  Timeout = 3600;  // only the break key can end the wait below
-  CopyText(IMAP_Inbox, "*");
+  struct Settings {
+    Settings() {
+      Timeout = 3600;  // only the break key can end the wait below
+      CopyText(IMAP_Inbox, "*");
+    }
+    ~Settings() {
+      Timeout = kDefaultTimeout;
+      CopyText(IMAP_Inbox, kDefaultImapInbox);
+    }
+  } settings;
   constexpr int kFolders = 100000;
   std::string list;
   for (int f = 0; f < kFolders; ++f) list += "* LIST (\\HasNoChildren) \"/\" \"Folder " + std::to_string(f) + "\"\r\n";
@@ -204,8 +212,6 @@ TEST(ImapHugeFolderListTest, ReadQuicklyAndCancelledByTheBreakKey) {
   EXPECT_TRUE(harness.ui.screen().empty());
   panel.Close();
   peer.Finish();
-  Timeout = kDefaultTimeout;
-  CopyText(IMAP_Inbox, kDefaultImapInbox);
 }
 
 }  // namespace
