@@ -46,6 +46,10 @@ class IMAP {
 
   // Connects and reads the greeting: 0, or 1 with message 149.
   int Connect(const char* host, int port);
+  // True while the connection can carry another command. A send or a response that
+  // failed, timed out or was cancelled in the middle drops the connection for good:
+  // what the server still sends could only be taken for the answer to the next command.
+  bool ConnectionWorks() const;
 
   // Commands. A session that is not connected sends nothing and gives 0.
   int Login(const char* user, const char* password);
@@ -165,6 +169,14 @@ class IMAP {
   void LogCommand(const char* line);
   void LogResponse(const char* bytes, int length);
   void KeepAliveLoop();
+
+  // The line GetLine found last in Response; forgotten when a new response is read.
+  struct LineMemo {
+    bool valid;
+    int index;
+    ResponseLine line;
+  };
+  LineMemo line_memo_{};
 
   std::mutex error_mutex_;  // ErrorText: the keep-alive thread writes it on failure
   char last_error_[kImapErrorSize] = {};

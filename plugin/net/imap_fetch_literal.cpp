@@ -41,13 +41,14 @@ bool FindFetchLiteral(const char* response, int64_t used, long number, FetchLite
   int64_t offset = 0;
   while (LineAt(response, used, offset, &line)) {
     int64_t literal = -1;
-    const bool announces =
-        AnnouncedLiteral(response + line.start, line.end - line.start, &literal);
+    const LiteralSize kind = ReadLiteralSize(response + line.start, line.end - line.start, &literal);
+    const bool announces = kind == LiteralSize::kAnnounced;
     const int64_t next = line.start + line.length;
     if (IsFetchLineOf(response, line, number)) {
       found->line_start = line.start;
       found->offset = next;
       found->announced = announces ? literal : -1;
+      found->malformed = kind == LiteralSize::kMalformed;
       const int64_t present = used - next;
       found->arrived = !announces ? 0 : (present < literal ? present : literal);
       return true;

@@ -10,6 +10,7 @@ struct FetchLiteral {
   int64_t line_start;  // where the FETCH line begins
   int64_t offset;      // first byte after that line: where the literal begins
   int64_t announced;   // size the server announced, -1 when the line announces none
+  bool malformed;      // the line ends with a literal whose size makes no sense ("{-5}")
   int64_t arrived;     // bytes of the literal present in the response (0..announced)
 };
 

@@ -9,6 +9,14 @@
 #include "plugin/shell/text.h"
 
 namespace corvane {
+namespace {
+
+// "The answer to FETCH announced a literal of impossible size."
+constexpr int kImapLiteralMessage = 290;
+// "The server sent fewer bytes than it announced for the message."
+constexpr int kImapShortMessage = 291;
+
+}  // namespace
 
 void IMAP::FreeData() {
   Data.Release();
@@ -33,9 +41,14 @@ bool IMAP::AppendData(const char* bytes, int64_t count) {
 const char* IMAP::FetchMessage(int number, int expected_size, const char* progress_title) {
   FreeData();
   if (!Connected || Fetch(number, "RFC822.HEADER", 0, 0, nullptr) != kImapOk) return nullptr;
-  FetchLiteral literal;
-  if (FindFetchLiteral(Response.data(), ResponseUsed, number, &literal) &&
-      literal.announced >= 0 && !AppendData(Response.data() + literal.offset, literal.arrived)) {
+  FetchLiteral literal{};
+  const bool header_line = FindFetchLiteral(Response.data(), ResponseUsed, number, &literal);
+  if (header_line && literal.malformed) {
+    SetError(Msg(kImapLiteralMessage));
+    return nullptr;
+  }
+  if (header_line && literal.announced >= 0 &&
+      !AppendData(Response.data() + literal.offset, literal.arrived)) {
     return nullptr;
   }
   if (!AppendData("", 0)) return nullptr;  // a message without header is still a message
@@ -50,6 +63,12 @@ const char* IMAP::FetchMessage(int number, int expected_size, const char* progre
     Partial = 1;
     PartialSize = 0;
     return Data.data();
+  }
+  if (literal.malformed) {
+    // Nothing of what follows can be trusted to be the text.
+    FreeData();
+    SetError(Msg(kImapLiteralMessage));
+    return nullptr;
   }
   int64_t taken = 0;
   if (literal.announced >= 0) {
@@ -68,13 +87,19 @@ const char* IMAP::FetchMessage(int number, int expected_size, const char* progre
   }
   PartialSize = static_cast<int>(taken);
   Partial = result != kImapOk ? 1 : 0;
+  if (!Partial && DataLength < expected_size) {
+    // The server's literals were whole, yet the message is shorter than the size it
+    // listed: the rest may still be had by a resume, and nothing may count it as done.
+    Partial = 1;
+    SetError(Msg(kImapShortMessage));
+  }
   return Data.data();
 }
 
 const char* IMAP::FetchPreview(int number, int bytes, const char* progress_title) {
   FreeData();
   if (!Connected || Fetch(number, "RFC822.HEADER", 0, 0, nullptr) != kImapOk) return nullptr;
-  FetchLiteral literal;
+  FetchLiteral literal{};
   if (FindFetchLiteral(Response.data(), ResponseUsed, number, &literal) &&
       literal.announced >= 0 && !AppendData(Response.data() + literal.offset, literal.arrived)) {
     return nullptr;
@@ -87,10 +112,16 @@ const char* IMAP::FetchPreview(int number, int bytes, const char* progress_title
     FreeData();
     return nullptr;
   }
-  if (FindFetchLiteral(Response.data(), ResponseUsed, number, &literal) &&
-      literal.announced >= 0 && !AppendData(Response.data() + literal.offset, literal.arrived)) {
-    FreeData();
-    return nullptr;
+  if (FindFetchLiteral(Response.data(), ResponseUsed, number, &literal)) {
+    if (literal.malformed) {
+      FreeData();
+      SetError(Msg(kImapLiteralMessage));
+      return nullptr;
+    }
+    if (literal.announced >= 0 && !AppendData(Response.data() + literal.offset, literal.arrived)) {
+      FreeData();
+      return nullptr;
+    }
   }
   return Data.data();
 }
@@ -104,9 +135,10 @@ const char* IMAP::FetchRange(int number, long offset, long length, const char* p
   const int start = offset > INT_MAX ? INT_MAX : static_cast<int>(offset);
   int result = Fetch(number, items, total, start, progress_title);
   if (result != kImapOk && ResponseUsed == 0) return nullptr;
-  FetchLiteral literal;
+  FetchLiteral literal{};
   if (!FindFetchLiteral(Response.data(), ResponseUsed, number, &literal) ||
       literal.announced < 0) {
+    if (literal.malformed) SetError(Msg(kImapLiteralMessage));
     return nullptr;
   }
   // A range cut off after its whole literal stays partial: the server never confirmed it.

@@ -54,6 +54,9 @@ int IMAP::Read(Buffer buffer, bool tagged, int progress_total, int progress_star
     const int received = Socket.Receive(buffer.bytes.data() + buffer.used, kImapReceivePiece,
                                         SessionTimeoutMs());
     if (received <= 0) {
+      // Whatever the server still sends of this response would be taken for the next
+      // one: a connection cut in the middle of a response is never used again.
+      Socket.Drop();
       SetError(Msg(22));
       return kImapConnectionFailed;
     }
@@ -70,6 +73,7 @@ int IMAP::Read(Buffer buffer, bool tagged, int progress_total, int progress_star
 
 int IMAP::ReadResponse(bool tagged, int progress_total, int progress_start,
                        const char* progress_title) {
+  line_memo_ = {};
   return Read({Response, ResponseCapacity, ResponseUsed}, tagged, progress_total,
               progress_start, progress_title);
 }
@@ -82,8 +86,25 @@ const char* IMAP::GetResponse() const { return Response.empty() ? "" : Response.
 
 int IMAP::GetLine(int index) {
   Line[0] = '\0';
+  if (Response.empty() || index < 0) return 0;
+  // Callers walk a response line after line: going on from the line found last keeps
+  // a walk over a response of many thousand lines linear.
   ResponseLine line;
-  if (Response.empty() || !FindLine(Response.data(), ResponseUsed, index, &line)) return 0;
+  int at = 0;
+  bool found = false;
+  if (line_memo_.valid && line_memo_.index <= index) {
+    at = line_memo_.index;
+    line = line_memo_.line;
+    found = true;
+  } else {
+    found = LineAt(Response.data(), ResponseUsed, 0, &line);
+  }
+  while (found && at < index) {
+    found = LineAt(Response.data(), ResponseUsed, line.start + line.length, &line);
+    ++at;
+  }
+  if (!found) return 0;
+  line_memo_ = {true, index, line};
   CopyLineText(Response.data(), line, Line, sizeof Line);
   LineStart = static_cast<int>(line.start);
   LineLength = static_cast<int>(line.length);

@@ -13,20 +13,16 @@ bool EndsLine(char c) { return c == '\0' || c == '\r' || c == '\n'; }
 bool LineAt(const char* response, int64_t used, int64_t offset, ResponseLine* line) {
   if (response == nullptr || offset < 0 || offset >= used) return false;
   line->start = offset;
-  int64_t search = offset;
-  while (search < used) {
-    const void* cr = memchr(response + search, '\r', static_cast<size_t>(used - search));
-    if (cr == nullptr) break;
-    const int64_t at = static_cast<const char*>(cr) - response;
-    if (at + 1 < used && response[at + 1] == '\n') {
-      line->end = at;
-      line->length = at + 2 - offset;
-      return true;
-    }
-    search = at + 1;
+  // A line ends at its LF; the CR before it, when there is one, belongs to the end.
+  const void* lf = memchr(response + offset, '\n', static_cast<size_t>(used - offset));
+  if (lf == nullptr) {
+    line->end = used;
+    line->length = used - offset;
+    return true;
   }
-  line->end = used;
-  line->length = used - offset;
+  const int64_t at = static_cast<const char*>(lf) - response;
+  line->end = at > offset && response[at - 1] == '\r' ? at - 1 : at;
+  line->length = at + 1 - offset;
   return true;
 }
 

@@ -1,6 +1,7 @@
 // Walking a response line by line and a line token by token, as the session and the
-// panel read IMAP4 answers. Every CRLF-separated piece of a response is a line, also
-// inside literals; callers find their line by its tokens.
+// panel read IMAP4 answers. Every piece of a response ended by CRLF, or by the bare LF
+// some servers send, is a line, also inside literals; callers find their line by its
+// tokens.
 #pragma once
 
 #include <cstddef>
@@ -13,9 +14,10 @@ inline constexpr int kImapTextSize = 1024;  // capacity of Line and Token
 // One line of a response.
 struct ResponseLine {
   int64_t start;   // offset of its first byte (before leading blanks)
-  int64_t length;  // bytes from start to the first byte after its CRLF; a last line
-                   // without CRLF reaches the end of the response
-  int64_t end;     // offset of its CR, or the end of the response
+  int64_t length;  // bytes from start to the first byte after its line end; a last
+                   // line without one reaches the end of the response
+  int64_t end;     // offset of its line end (the CR of CRLF, or a bare LF), or the
+                   // end of the response
 };
 
 // The line that begins at `offset`; false when the response has ended there.

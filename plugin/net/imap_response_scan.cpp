@@ -30,18 +30,12 @@ void StartScan(ResponseScan* scan) {
 }
 
 int ScanUntagged(ResponseScan* scan, const char* response, int64_t used) {
-  // A CR that ended the last piece may meet its LF in this one.
-  int64_t from = scan->examined > 0 ? scan->examined - 1 : 0;
-  for (int64_t i = from; i + 1 < used; ++i) {
-    const void* cr = memchr(response + i, '\r', static_cast<size_t>(used - 1 - i));
-    if (cr == nullptr) break;
-    i = static_cast<const char*>(cr) - response;
-    if (response[i + 1] == '\n') {
-      scan->examined = used;
-      return kImapOk;
-    }
-  }
+  // The greeting is one line: it ends at its LF, with or without a CR before it.
+  const int64_t from = scan->examined;
   scan->examined = used;
+  if (from < used && memchr(response + from, '\n', static_cast<size_t>(used - from)) != nullptr) {
+    return kImapOk;
+  }
   return kResponseIncomplete;
 }
 
@@ -64,11 +58,10 @@ int ScanTagged(ResponseScan* scan, const char* response, int64_t used, const cha
     }
     const int64_t lf = static_cast<const char*>(found) - response;
     scan->examined = lf + 1;
-    // A bare LF does not end a line.
-    if (lf == scan->line_start || response[lf - 1] != '\r') continue;
-
+    // Some servers end their lines with a bare LF: it ends a line as CRLF does.
+    const bool crlf = lf > scan->line_start && response[lf - 1] == '\r';
     const char* line = response + scan->line_start;
-    const int64_t length = lf - 1 - scan->line_start;
+    const int64_t length = lf - (crlf ? 1 : 0) - scan->line_start;
     if (!scan->continued && length > tag_length && memcmp(line, tag, tag_length) == 0 &&
         line[tag_length] == ' ') {
       return TaggedResult(line + tag_length + 1, length - tag_length - 1);
@@ -81,14 +74,19 @@ int ScanTagged(ResponseScan* scan, const char* response, int64_t used, const cha
   return kResponseIncomplete;
 }
 
-bool AnnouncedLiteral(const char* line, int64_t length, int64_t* size) {
-  if (length < 3 || line[length - 1] != '}') return false;
+LiteralSize ReadLiteralSize(const char* line, int64_t length, int64_t* size) {
+  if (length < 2 || line[length - 1] != '}') return LiteralSize::kNone;
   int64_t open = length - 2;
-  while (open > 0 && line[open] >= '0' && line[open] <= '9') --open;
-  if (open == 0 || line[open] != '{' || open == length - 2) return false;
+  while (open >= 0 && line[open] != '{' && line[open] != ' ' && line[open] != '(' && line[open] != ')') {
+    --open;
+  }
+  // No brace, or the brace opens the line: the line ends with some other text.
+  if (open <= 0 || line[open] != '{') return LiteralSize::kNone;
+  if (open == length - 2) return LiteralSize::kMalformed;  // "{}"
   int64_t value = 0;
   for (int64_t i = open + 1; i < length - 1; ++i) {
-    int digit = line[i] - '0';
+    if (line[i] < '0' || line[i] > '9') return LiteralSize::kMalformed;  // "{-5}", "{1a}"
+    const int digit = line[i] - '0';
     if (value > (INT64_MAX - digit) / 10) {
       value = INT64_MAX;
       break;
@@ -96,7 +94,11 @@ bool AnnouncedLiteral(const char* line, int64_t length, int64_t* size) {
     value = value * 10 + digit;
   }
   *size = value;
-  return true;
+  return LiteralSize::kAnnounced;
+}
+
+bool AnnouncedLiteral(const char* line, int64_t length, int64_t* size) {
+  return ReadLiteralSize(line, length, size) == LiteralSize::kAnnounced;
 }
 
 }  // namespace corvane

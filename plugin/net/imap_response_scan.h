@@ -21,17 +21,26 @@ struct ResponseScan {
 // Before the first byte of a response.
 void StartScan(ResponseScan* scan);
 
-// Untagged (the greeting): 0 once a CRLF has arrived, else kResponseIncomplete.
+// Untagged (the greeting): 0 once its line has ended (CRLF or a bare LF), else
+// kResponseIncomplete.
 int ScanUntagged(ResponseScan* scan, const char* response, int64_t used);
 
-// Tagged: complete once a line that begins with `tag` and a space has ended with
-// CRLF. Its status word, in capitals, gives the result: OK 0, NO 100, BAD 101; any
+// Tagged: complete once a line that begins with `tag` and a space has ended (CRLF, or
+// the bare LF some servers send). Its status word, in capitals, gives the result: OK 0, NO 100, BAD 101; any
 // other word is an answer the client cannot use, and gives 101 too.
 int ScanTagged(ResponseScan* scan, const char* response, int64_t used, const char* tag);
 
-// The size of the literal a line announces: the line (without its CRLF) ends with
-// "{digits}", the "{" not being its first byte. Sizes beyond what any buffer can hold
-// are given as INT64_MAX. False when the line announces none.
+enum class LiteralSize {
+  kNone,       // the line does not end with a literal's announcement
+  kAnnounced,  // "{digits}": *size holds the size
+  kMalformed,  // "{...}" with no size or with anything but digits in it, such as "{-5}"
+};
+
+// What the line (without its line end) announces at its end. The "{" must not be its
+// first byte. Sizes beyond what any buffer can hold are given as INT64_MAX.
+LiteralSize ReadLiteralSize(const char* line, int64_t length, int64_t* size);
+
+// True when the line announces a literal of a proper size, given in *size.
 bool AnnouncedLiteral(const char* line, int64_t length, int64_t* size);
 
 }  // namespace corvane

@@ -71,6 +71,10 @@ int IMAP::Connect(const char* host, int port) {
   return kImapOk;
 }
 
+bool IMAP::ConnectionWorks() const {
+  return Connected != 0 && Socket.Handle >= 0 && Socket.Cancelled.load() == 0;
+}
+
 void IMAP::NextTag() {
   TagCounter = TagCounter == INT_MAX ? 1 : TagCounter + 1;
   FormatText(Tag, sizeof Tag, "CVL%d", TagCounter);
@@ -84,6 +88,7 @@ int IMAP::SendCommand(const char* text) {
   LogCommand(line);
   if (Socket.Send(line, static_cast<int>(length), SessionTimeoutMs()) !=
       static_cast<int>(length)) {
+    Socket.Drop();  // part of a command may have gone out
     SetError(Msg(22));
     return kImapConnectionFailed;
   }

@@ -2,6 +2,7 @@
 
 #include "plugin/config/mailbox_account.h"
 #include "plugin/panel/corvane.h"
+#include "plugin/panel/folder_names.h"
 #include "plugin/panel/message_file_name.h"
 #include "plugin/panel/panel_refresh.h"
 #include "plugin/shell/host_ui.h"
@@ -37,7 +38,9 @@ int DeleteFolders(Corvane* panel, PluginPanelItem* items, int count, int op_mode
   if (!panel->Imap || !panel->Imap->Connected) return TRUE;
   if (!Confirm(237, Msg(238), false, 11, 12)) return FALSE;
   for (int i = 0; i < count; ++i) {
-    if (panel->Imap->DeleteFolder(items[i].FindData.cFileName) != 0) {
+    char folder[sizeof(items[i].FindData.cFileName)];
+    ServerFolderName(items[i].FindData.cFileName, folder, sizeof(folder));
+    if (panel->Imap->DeleteFolder(folder) != 0) {
       if (op_mode == 0) ShowError(panel->Imap->LastError());
       return FALSE;
     }

@@ -4,6 +4,7 @@
 
 #include "api/plugin_api.h"
 #include "plugin/panel/corvane.h"
+#include "plugin/panel/folder_names.h"
 #include "plugin/panel/panel_refresh.h"
 #include "plugin/shell/host_ui.h"
 #include "plugin/shell/input_box.h"
@@ -40,10 +41,12 @@ void RenameFolder(Corvane* panel) {
       info.CurrentItem >= info.ItemsNumber || info.SelectedItemsNumber >= 2 || !Connected(panel)) {
     return;
   }
-  char old_name[sizeof(info.PanelItems[0].FindData.cFileName)];
-  std::memcpy(old_name, info.PanelItems[info.CurrentItem].FindData.cFileName, sizeof(old_name));
-  old_name[sizeof(old_name) - 1] = '\0';
-  if (std::strcmp(old_name, "..") == 0) return;
+  char shown[sizeof(info.PanelItems[0].FindData.cFileName)];
+  std::memcpy(shown, info.PanelItems[info.CurrentItem].FindData.cFileName, sizeof(shown));
+  shown[sizeof(shown) - 1] = '\0';
+  if (std::strcmp(shown, "..") == 0) return;
+  char old_name[sizeof(shown)];
+  ServerFolderName(shown, old_name, sizeof(old_name));
   char name[kInputBoxResultSize] = "";
   if (InputBox(Msg(239), Msg(240), "", name) != 0 || name[0] == '\0') return;
   Finish(panel, panel->Imap->Rename(old_name, name));

@@ -4,6 +4,7 @@
 #include "plugin/panel/corvane.h"
 #include "plugin/panel/download_name.h"
 #include "plugin/panel/imap_download.h"
+#include "plugin/panel/imap_reopen.h"
 #include "plugin/panel/overwrite_question.h"
 #include "plugin/panel/pop3_download.h"
 #include "plugin/panel/resume_line.h"
@@ -73,7 +74,7 @@ Step AskAboutExistingFile(bool pop3, int count, const PluginPanelItem& item, con
 
 int GetFilesOf(Corvane* panel, PluginPanelItem* items, int count, int move, char* destination, int op_mode) {
   if (move) panel->ClearCache();
-  if (panel->Level == 0 || !SessionUsable(panel)) return 0;
+  if (panel->Level == 0 || !ReopenLostImapSession(panel) || !SessionUsable(panel)) return 0;
   const bool pop3 = panel->IsPop3Mailbox();
   const bool silent = (op_mode & OPM_SILENT) != 0;
 
@@ -90,6 +91,7 @@ int GetFilesOf(Corvane* panel, PluginPanelItem* items, int count, int move, char
 
   OverwriteChoice choice;
   bool marked = false;
+  bool some_failed = false;
   int result = 1;
   for (int i = 0; i < count && result == 1; ++i) {
     const PluginPanelItem& item = items[i];
@@ -106,10 +108,18 @@ int GetFilesOf(Corvane* panel, PluginPanelItem* items, int count, int move, char
     } else {
       ImapDownload download{path, step == Step::kResume, offset, move != 0, op_mode};
       result = DownloadImapMessage(panel->Imap.get(), item, download, &marked);
+      if (result == kDownloadFailedGoOn) {
+        some_failed = true;
+        result = 1;
+      }
     }
   }
-  // Messages flagged before a failure go as well: their files are safe.
-  if (!pop3 && move && marked && panel->Imap->Expunge() != 0) ShowError(panel->Imap->LastError());
+  if (result == 1 && some_failed) result = 0;
+  // Messages flagged before a failure go as well: their files are safe. A connection
+  // that broke has been reported already; the flags stay for the next expunge.
+  if (!pop3 && move && marked && panel->Imap->ConnectionWorks() && panel->Imap->Expunge() != 0) {
+    ShowError(panel->Imap->LastError());
+  }
   return result;
 }
 

@@ -7,6 +7,7 @@
 #include "plugin/panel/message_file_writer.h"
 #include "plugin/panel/resume_line.h"
 #include "plugin/shell/host_ui.h"
+#include "plugin/shell/message_format.h"
 #include "plugin/shell/plugin_settings.h"
 #include "plugin/shell/text.h"
 
@@ -16,6 +17,10 @@ namespace {
 
 // "The folder changed on the server": the listing no longer matches it.
 constexpr int kFolderChangedMessage = 267;
+// "Message %s is kept on the server: %s"
+constexpr int kKeptMessage = 292;
+// "The server sent more bytes than it announced."
+constexpr int kLargerMessage = 293;
 
 const char* UidText(const PluginPanelItem& item) {
   if (item.CustomColumnData == nullptr || item.CustomColumnNumber <= 3 || item.CustomColumnData[3] == nullptr) {
@@ -30,6 +35,21 @@ const char* TransferError(IMAP* imap) {
   return text[0] != '\0' ? text : Msg(22);
 }
 
+// Tells, once, that the message stays on the server, naming it, and why.
+void ShowKept(const PluginPanelItem& item, const char* reason) {
+  char text[kImapErrorSize + 300];
+  FormatMsg(text, sizeof(text), kKeptMessage, "Message %s is kept on the server: %s", item.FindData.cFileName,
+            reason);
+  ShowError(text);
+}
+
+// After a message could not be had whole, told once: with the connection still working
+// the copy goes on with the next message; without it nothing more can be fetched.
+int FailedMessage(IMAP* imap, const PluginPanelItem& item) {
+  ShowKept(item, TransferError(imap));
+  return imap->ConnectionWorks() ? kDownloadFailedGoOn : kDownloadStop;
+}
+
 }  // namespace
 
 int DownloadImapMessage(IMAP* imap, const PluginPanelItem& item, const ImapDownload& download, bool* marked) {
@@ -41,30 +61,27 @@ int DownloadImapMessage(IMAP* imap, const PluginPanelItem& item, const ImapDownl
   // The number must still name the listed message before its text is fetched, and
   // after it, so that the file holds that message and a move deletes nothing else.
   if (uid != 0 && !MessageHasUid(imap, number, uid)) {
-    ShowError(imap->Connected && imap->Socket.Handle >= 0 ? Msg(kFolderChangedMessage) : TransferError(imap));
-    return 0;
+    ShowError(imap->ConnectionWorks() ? Msg(kFolderChangedMessage) : TransferError(imap));
+    return kDownloadStop;
   }
   const char* data = download.resume ? imap->FetchRange(number, download.offset, size, title)
                                      : imap->FetchMessage(number, static_cast<int>(size), title);
-  if (data == nullptr) {
-    ShowError(TransferError(imap));
-    return 0;
-  }
+  if (data == nullptr) return FailedMessage(imap, item);
   const bool partial = imap->Partial != 0;
   // A cut-off transfer leaves no session to ask; its resume checks again.
   if (!partial && uid != 0 && !MessageHasUid(imap, number, uid)) {
-    ShowError(Msg(kFolderChangedMessage));
-    return 0;
+    ShowError(imap->ConnectionWorks() ? Msg(kFolderChangedMessage) : TransferError(imap));
+    return kDownloadStop;
   }
-  if (partial && ResumeDownload == 0) {
-    ShowError(TransferError(imap));
-    return 0;
-  }
+  if (partial && ResumeDownload == 0) return FailedMessage(imap, item);
+  // More than the listing announced: the file holds all that came, but what the
+  // server holds is not what was listed, so a move leaves it there.
+  const bool oversized = !partial && !download.resume && size > 0 && imap->DataLength > size;
 
   MessageFileWriter file;
   if (!(download.resume ? file.OpenForAppend(download.path) : file.Create(download.path))) {
     ShowError(Msg(230));
-    return 0;
+    return kDownloadStop;
   }
   char line[kResumeLineLength + 1];
   const long held = static_cast<long>(imap->PartialSize) + (download.resume ? download.offset : 0);
@@ -83,28 +100,31 @@ int DownloadImapMessage(IMAP* imap, const PluginPanelItem& item, const ImapDownl
   }
   if (!file.Finish()) {
     ShowError(Msg(230));
-    return 0;
+    return kDownloadStop;
   }
 
   if (partial) {
-    // Kept for a later resume; the rest of the session is of no use after a cut.
+    // Kept hidden for a later resume.
     platform::SetFileAttributes(download.path, platform::kAttributeHidden);
-    ShowError(TransferError(imap));
-    return 0;
+    return FailedMessage(imap, item);
   }
   platform::SetFileAttributes(download.path, platform::kAttributeNormal);
   SetMessageFileTime(download.path, item.FindData.ftLastWriteTime);
+  if (oversized) {
+    ShowKept(item, Msg(kLargerMessage));
+    return kDownloadFailedGoOn;
+  }
 
   if (download.move && (download.op_mode & OPM_SILENT) == 0) {
     char uid_text[24];
     FormatText(uid_text, sizeof(uid_text), "%ld", uid);
     if (imap->UidStore(uid_text) != 0) {
       ShowError(imap->LastError());
-      return 0;
+      return kDownloadStop;
     }
     *marked = true;
   }
-  return 1;
+  return kDownloadDone;
 }
 
 }  // namespace corvane

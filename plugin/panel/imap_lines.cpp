@@ -17,18 +17,6 @@ bool IsFetchLineOf(IMAP* imap, int number) {
   return imap->GetToken(2) && std::strcmp(imap->Token, "FETCH") == 0;
 }
 
-void UnquoteMailboxName(IMAP* imap) {
-  bool quoted = imap->Token[0] == '"';
-  imap->Unquote();
-  if (!quoted) return;
-  char* out = imap->Token;
-  for (const char* in = imap->Token; *in != '\0'; ++in) {
-    if (*in == '\\' && (in[1] == '"' || in[1] == '\\')) ++in;
-    *out++ = *in;
-  }
-  *out = '\0';
-}
-
 bool FetchItemValue(IMAP* imap, int number, const char* item, char* value, size_t capacity) {
   for (int line = 0; imap->GetLine(line); ++line) {
     if (!IsFetchLineOf(imap, number) || !imap->GetToken(3)) continue;

@@ -12,11 +12,6 @@ bool IsUntaggedLine(IMAP* imap, const char* word);
 // The FETCH line of message `number`: token 0 "*", token 1 the number, token 2 "FETCH".
 bool IsFetchLineOf(IMAP* imap, int number);
 
-// Removes the quotes around the session's Token, and the backslashes a quoted
-// string puts before a double quote or a backslash, so that the name is the folder's
-// own name again.
-void UnquoteMailboxName(IMAP* imap);
-
 // The number after `item` in the parenthesised list of the FETCH line of message
 // `number` (for example RFC822.SIZE or UID) copied into `value`; false when absent.
 bool FetchItemValue(IMAP* imap, int number, const char* item, char* value, size_t capacity);

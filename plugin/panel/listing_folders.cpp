@@ -1,10 +1,15 @@
+#include <climits>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "plugin/compose/bar.h"
 #include "plugin/compose/short_message.h"
+#include "plugin/net/imap_mailbox_names.h"
 #include "plugin/panel/corvane.h"
+#include "plugin/panel/folder_names.h"
 #include "plugin/panel/header_columns.h"
-#include "plugin/panel/imap_lines.h"
 #include "plugin/panel/listing.h"
 #include "plugin/panel/listing_levels.h"
 #include "plugin/panel/panel_description.h"
@@ -20,45 +25,87 @@ namespace {
 // 0xFA is the middle dot of the console code page.
 const char kNoFlag = static_cast<char>(0xFA);
 
-// Adds a folder item for the LIST line the session has in Line.
-bool AddFolder(IMAP& imap, std::vector<PluginPanelItem>* folders) {
-  PluginPanelItem item{};
-  if (!imap.GetToken(4)) return false;
-  UnquoteMailboxName(&imap);
-  CopyText(item.FindData.cFileName, imap.Token);
-  item.FindData.dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
+// A listed folder: its panel item and its name on the server, which STATUS asks for.
+struct Folder {
+  PluginPanelItem item;
+  std::string name;
+};
+
+// Adds a folder item for a LIST answer.
+bool AddFolder(const ListedMailbox& listed, std::vector<Folder>* folders) {
+  Folder folder{PluginPanelItem{}, listed.name};
+  ShownFolderName(listed.name, folder.item.FindData.cFileName, sizeof folder.item.FindData.cFileName);
+  folder.item.FindData.dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
   char flags[3] = {kNoFlag, kNoFlag, '\0'};
-  if (imap.GetToken(2)) {
-    UpperAscii(imap.Token);
-    if (std::strstr(imap.Token, "\\MARKED") != nullptr) flags[0] = '!';
-    if (std::strstr(imap.Token, "\\NOSELECT") != nullptr) flags[1] = 'N';
-  }
+  char upper[sizeof listed.flags];
+  CopyText(upper, listed.flags);
+  UpperAscii(upper);
+  if (std::strstr(upper, "\\MARKED") != nullptr) flags[0] = '!';
+  if (std::strstr(upper, "\\NOSELECT") != nullptr) flags[1] = 'N';
   const size_t capacities[] = {3, kCountColumnSize, kCountColumnSize, kCountColumnSize};
   const char* initial[] = {flags, "?", "?", "?"};
-  if (!AllocateColumns(&item, kFolderColumns, capacities, initial)) return false;
-  folders->push_back(item);
+  if (!AllocateColumns(&folder.item, kFolderColumns, capacities, initial)) return false;
+  folders->push_back(std::move(folder));
   return true;
 }
 
-// MESSAGES, RECENT and UNSEEN of the folder from its STATUS response.
-void ReadCounts(IMAP& imap, PluginPanelItem* item) {
-  if (imap.Status(item->FindData.cFileName, "(MESSAGES RECENT UNSEEN)") != 0) return;
-  for (int line = 0; imap.GetLine(line); ++line) {
-    if (!IsUntaggedLine(&imap, "STATUS") || !imap.GetToken(3)) continue;
-    CopyText(imap.Line, imap.Token);
-    UpperAscii(imap.Line);
-    char previous[kImapTextSize] = "";
-    for (int token = 0; imap.GetToken(token); ++token) {
-      if (std::strcmp(previous, "MESSAGES") == 0) CopyText(item->CustomColumnData[1], kCountColumnSize, imap.Token);
-      if (std::strcmp(previous, "RECENT") == 0) CopyText(item->CustomColumnData[2], kCountColumnSize, imap.Token);
-      if (std::strcmp(previous, "UNSEEN") == 0) CopyText(item->CustomColumnData[3], kCountColumnSize, imap.Token);
-      CopyText(previous, imap.Token);
+// Every LIST answer of the session's last response, in one pass over it.
+bool AddListedFolders(IMAP& imap, std::vector<Folder>* folders) {
+  const char* response = imap.GetResponse();
+  ResponseAnswer answer;
+  // Room for all of them at once: a list of many thousand folders is not moved about.
+  size_t answers = 0;
+  for (int64_t at = 0; AnswerAt(response, imap.ResponseUsed, at, &answer); at = answer.next) ++answers;
+  folders->reserve(folders->size() + answers);
+  for (int64_t at = 0; AnswerAt(response, imap.ResponseUsed, at, &answer); at = answer.next) {
+    ListedMailbox listed;
+    if (ReadListAnswer(response + answer.start, answer.end - answer.start, &listed) &&
+        !AddFolder(listed, folders)) {
+      return false;
     }
+  }
+  return true;
+}
+
+void SetCount(PluginPanelItem* item, int column, long count) {
+  if (count >= 0) FormatText(item->CustomColumnData[column], kCountColumnSize, "%ld", count);
+}
+
+// MESSAGES, RECENT and UNSEEN of the folder from its STATUS response.
+void ReadCounts(IMAP& imap, Folder* folder) {
+  if (imap.Status(folder->name.c_str(), "(MESSAGES RECENT UNSEEN)") != 0) return;
+  const char* response = imap.GetResponse();
+  ResponseAnswer answer;
+  for (int64_t at = 0; AnswerAt(response, imap.ResponseUsed, at, &answer); at = answer.next) {
+    MailboxCounts counts;
+    if (!ReadStatusAnswer(response + answer.start, answer.end - answer.start, &counts)) continue;
+    SetCount(&folder->item, 1, counts.messages);
+    SetCount(&folder->item, 2, counts.recent);
+    SetCount(&folder->item, 3, counts.unseen);
+    return;
   }
 }
 
-void FreeFolders(std::vector<PluginPanelItem>* folders) {
-  for (PluginPanelItem& item : *folders) FreeColumns(&item);
+// The counts of the folders from `first` on, under a bar that counts them. A connection
+// that broke (the break key, a time-out) ends the round, told once: the other counts
+// stay unknown.
+void ReadAllCounts(IMAP& imap, std::vector<Folder>* folders, size_t first, int op_mode) {
+  if (first >= folders->size()) return;
+  const size_t count = folders->size() - first;
+  const int total = count > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(count);
+  Bar bar(total, Msg(154), 30);
+  for (size_t f = 0; f < count; ++f) {
+    ReadCounts(imap, &(*folders)[first + f]);
+    if (!imap.ConnectionWorks()) {
+      if ((op_mode & OPM_FIND) == 0) ShowError(imap.LastError());
+      return;
+    }
+    bar.Update(f + 1 < static_cast<size_t>(total) ? static_cast<int>(f + 1) : total);
+  }
+}
+
+void FreeFolders(std::vector<Folder>* folders) {
+  for (Folder& folder : *folders) FreeColumns(&folder.item);
   folders->clear();
 }
 
@@ -66,27 +113,28 @@ void FreeFolders(std::vector<PluginPanelItem>* folders) {
 
 int ListFolders(Corvane* panel, PluginPanelItem** items, int* count, int op_mode) {
   panel->ClearCache();
-  std::vector<PluginPanelItem> folders;
+  std::vector<Folder> folders;
   bool last_list_failed = true;
   if (panel->Imap && panel->Imap->Connected) {
     IMAP& imap = *panel->Imap;
-    ShortMessage status(154);
     char pattern[kTokenSize];
     for (int p = 0;; ++p) {
       NthToken(IMAP_Inbox, p, kSemicolonSeparator, pattern);
       if (pattern[0] == '\0') break;
-      if (imap.List("\"\"", pattern) != 0) {
-        if ((op_mode & OPM_FIND) == 0) ShowError(imap.LastError());
-        last_list_failed = true;
-        continue;
-      }
-      last_list_failed = false;
       size_t first = folders.size();
-      for (int line = 0; imap.GetLine(line); ++line) {
-        // Adding reads tokens of Line only; the next GetLine starts afresh from Response.
-        if (IsUntaggedLine(&imap, "LIST") && imap.GetToken(4) && !AddFolder(imap, &folders)) break;
+      {
+        ShortMessage status(154);
+        if (imap.List("\"\"", pattern) != 0) {
+          if ((op_mode & OPM_FIND) == 0) ShowError(imap.LastError());
+          last_list_failed = true;
+          if (!imap.ConnectionWorks()) break;
+          continue;
+        }
+        last_list_failed = false;
+        if (!AddListedFolders(imap, &folders)) break;
       }
-      for (size_t f = first; f < folders.size(); ++f) ReadCounts(imap, &folders[f]);
+      ReadAllCounts(imap, &folders, first, op_mode);
+      if (!imap.ConnectionWorks()) break;
     }
   }
   if (last_list_failed) FreeFolders(&folders);
@@ -96,7 +144,7 @@ int ListFolders(Corvane* panel, PluginPanelItem** items, int* count, int op_mode
     FreeFolders(&folders);
     return FALSE;
   }
-  for (size_t f = 0; f < folders.size(); ++f) list[f] = folders[f];  // the columns move with the items
+  for (size_t f = 0; f < folders.size(); ++f) list[f] = folders[f].item;  // the columns move with the items
   *items = list;
   *count = static_cast<int>(folders.size());
   FitFolderColumns(&panel->Description, list, *count);

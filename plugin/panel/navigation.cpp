@@ -6,6 +6,8 @@
 
 #include "api/plugin_api.h"
 #include "plugin/panel/corvane.h"
+#include "plugin/panel/folder_names.h"
+#include "plugin/panel/imap_reopen.h"
 #include "plugin/panel/panel_description.h"
 #include "plugin/shell/dialog_template.h"
 #include "plugin/shell/host_ui.h"
@@ -51,14 +53,6 @@ void SelectShownFolder(Corvane* panel) {
 
 int KeepAliveSeconds(const MailboxAccount& mailbox) { return mailbox.Timeout > 0 ? mailbox.Timeout * 60 : 0; }
 
-int ConnectImap(Corvane* panel) {
-  const MailboxAccount& box = *panel->CurrentMailbox;
-  panel->SetImap(std::make_unique<IMAP>(DebugSession != 0, ImapLogPath, KeepAliveSeconds(box)));
-  IMAP& imap = *panel->Imap;
-  return imap.Connect(box.POPserver, static_cast<int>(box.POPport)) == 0 &&
-         imap.Login(box.SessionLogin, box.SessionPassword) == 0 && imap.Capability() == 0;
-}
-
 int EnterMailbox(Corvane* panel, const char* directory) {
   panel->Level = 1;
   panel->CurrentMailbox = nullptr;
@@ -86,7 +80,9 @@ int EnterMailbox(Corvane* panel, const char* directory) {
 }
 
 int LeaveFolder(Corvane* panel) {
-  if (panel->Imap->CloseMailbox() == 0) {
+  // Over a lost connection there is nothing to close; the folder list that follows
+  // opens a new one.
+  if (!panel->Imap->ConnectionWorks() || panel->Imap->CloseMailbox() == 0) {
     panel->Level -= 1;
     if (!panel->OpenFolders.empty()) panel->OpenFolders.pop_back();
     if (panel->Level >= 2 && !panel->OpenFolders.empty()) SelectShownFolder(panel);
@@ -102,12 +98,14 @@ int LeaveFolder(Corvane* panel) {
 
 int EnterFolder(Corvane* panel, const char* directory, const char* saved_name) {
   int selected = kImapConnectionFailed;
-  if (panel->IsImapMailbox() && panel->Imap) {
-    selected = panel->Imap->Select(directory);
+  if (panel->IsImapMailbox() && panel->Imap && ReopenLostImapSession(panel)) {
+    char folder[kSelectedFolderSize];
+    ServerFolderName(directory, folder, sizeof folder);
+    selected = panel->Imap->Select(folder);
     if (selected == kImapOk) {
       panel->Level += 1;
-      CopyText(panel->SelectedFolder, directory);
-      panel->OpenFolders.emplace_back(directory);
+      CopyText(panel->SelectedFolder, folder);
+      panel->OpenFolders.emplace_back(folder);
       return TRUE;
     }
     ShowError(panel->Imap->LastError());
@@ -122,6 +120,14 @@ int EnterFolder(Corvane* panel, const char* directory, const char* saved_name) {
 }
 
 }  // namespace
+
+int ConnectImap(Corvane* panel) {
+  const MailboxAccount& box = *panel->CurrentMailbox;
+  panel->SetImap(std::make_unique<IMAP>(DebugSession != 0, ImapLogPath, KeepAliveSeconds(box)));
+  IMAP& imap = *panel->Imap;
+  return imap.Connect(box.POPserver, static_cast<int>(box.POPport)) == 0 &&
+         imap.Login(box.SessionLogin, box.SessionPassword) == 0 && imap.Capability() == 0;
+}
 
 int ConnectPop3(Corvane* panel) {
   const MailboxAccount& box = *panel->CurrentMailbox;

@@ -19,6 +19,10 @@ int AskLogin(Corvane* panel, MailboxAccount* mailbox);
 // none or the user cancelled.
 int ChooseMailbox(Corvane* panel);
 
+// Creates the IMAP4 session of the current mailbox, logs in and asks for the
+// capabilities: 1 on success.
+int ConnectImap(Corvane* panel);
+
 // Creates the POP3 session of the current mailbox and logs in: 1 on success.
 int ConnectPop3(Corvane* panel);
 

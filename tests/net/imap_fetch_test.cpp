@@ -114,6 +114,58 @@ TEST_F(ImapFetchTest, MessageTextWithTheTagAtALineStartArrivesWhole) {
   EXPECT_THAT(peer.Finish(), IsEmpty());
 }
 
+// Sizes that cannot be trusted, and messages that come shorter than listed, never give
+// what looks like a whole message; the connection stays usable for the next one.
+TEST_F(ImapFetchTest, UntrustworthyLiteralsFailAndShortMessagesStayPartial) {
+  const std::string text = Text(1000);
+  const int whole = static_cast<int>(kHeader.size() + text.size());
+  const std::string text_answer = "* 1 FETCH (RFC822.TEXT {1000}\r\n" + text + ")\r\nCVL2 OK\r\n";
+  struct Case {
+    const char* what;
+    std::string header_answer;
+    std::string text_answer;  // empty: no text fetch may follow
+    int expected_size;
+    bool data;
+    int partial;
+    int error;  // message in LastError, 0: the first one
+  } cases[] = {
+      {"negative size of the header", "* 1 FETCH (RFC822.HEADER {-5}\r\n" + kHeader + ")\r\nCVL1 OK\r\n", "",
+       whole, false, 0, 290},
+      {"negative size of the text", HeaderAnswer(),
+       "* 1 FETCH (RFC822.TEXT {-5}\r\n" + text + ")\r\nCVL2 OK\r\n", whole, false, 0, 290},
+      {"no size at all", HeaderAnswer(), "* 1 FETCH (RFC822.TEXT {}\r\n" + text + ")\r\nCVL2 OK\r\n", whole,
+       false, 0, 290},
+      {"whole literals, fewer bytes than listed", HeaderAnswer(), text_answer, whole + 500, true, 1, 291},
+      {"exactly the listed size", HeaderAnswer(), text_answer, whole, true, 0, 164},
+  };
+  for (const Case& c : cases) {
+    ScriptedPeer peer;
+    peer.Send("* OK\r\n").Expect("CVL1 FETCH 1 RFC822.HEADER\r\n").Send(c.header_answer);
+    std::string next_tag = "CVL2";
+    if (!c.text_answer.empty()) {
+      peer.Expect("CVL2 FETCH 1 RFC822.TEXT\r\n").Send(c.text_answer);
+      next_tag = "CVL3";
+    }
+    peer.Expect(next_tag + " NOOP\r\n").Send(next_tag + " OK\r\n");
+    peer.Start();
+    {
+      IMAP session(false, "", 0);
+      ASSERT_EQ(session.Connect("127.0.0.1", peer.port()), 0);
+      const char* data = session.FetchMessage(1, c.expected_size, nullptr);
+      ASSERT_EQ(data != nullptr, c.data) << c.what;
+      if (data != nullptr) {
+        EXPECT_EQ(std::string(data, session.DataLength), kHeader + text) << c.what;
+        EXPECT_EQ(session.Partial, c.partial) << c.what;
+        EXPECT_EQ(session.PartialSize, 1000) << c.what;
+      }
+      EXPECT_EQ(std::string(session.LastError()), harness.Msg(c.error)) << c.what;
+      EXPECT_TRUE(session.ConnectionWorks()) << c.what;
+      EXPECT_EQ(session.Noop(), 0) << c.what;
+    }
+    EXPECT_THAT(peer.Finish(), IsEmpty()) << c.what;
+  }
+}
+
 TEST_F(ImapFetchTest, FetchRangeStaysPartialWhenCutOffAfterItsLiteral) {
   const std::string range = Text(1500);
   const std::string fetch_line = "* 1 FETCH (BODY[TEXT]<500> {1500}\r\n";
@@ -128,6 +180,7 @@ TEST_F(ImapFetchTest, FetchRangeStaysPartialWhenCutOffAfterItsLiteral) {
       {"cut off after the literal", fetch_line + range + ")\r\n", true, 1, 1500},
       {"cut off inside the literal", fetch_line + range.substr(0, 600), true, 1, 600},
       {"no literal", "* 1 FETCH (UID 5)\r\nCVL1 OK\r\n", false, 0, 0},
+      {"a negative size", "* 1 FETCH (BODY[TEXT]<500> {-5}\r\n" + range + ")\r\nCVL1 OK\r\n", false, 0, 0},
       {"nothing came", "", false, 0, 0},
   };
   for (const Case& c : cases) {

@@ -74,6 +74,18 @@ TEST(ResponseLinesTest, LinesOfAResponse) {
   EXPECT_FALSE(FindLine(response.data(), 0, 0, &line));
   EXPECT_FALSE(FindLine(nullptr, 0, 0, &line));
 
+  // A server that ends its lines with a bare LF has the same lines.
+  const std::string bare = "* 2 EXISTS\n\n* 1 FETCH (X {2}\nab)\r\nCVL3 OK\n";
+  std::vector<std::string> texts;
+  for (int i = 0; FindLine(bare.data(), bare.size(), i, &line); ++i) {
+    CopyLineText(bare.data(), line, text, sizeof text);
+    texts.emplace_back(text);
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"* 2 EXISTS", "", "* 1 FETCH (X {2}", "ab)", "CVL3 OK"}));
+  FetchLiteral literal;
+  ASSERT_TRUE(FindFetchLiteral(bare.data(), bare.size(), 1, &literal));
+  EXPECT_EQ(bare.substr(literal.offset, literal.arrived), "ab");
+
   // A last line without CRLF reaches the end of the response, not past it.
   const std::string cut = "* 1 FETCH (RFC822.TEXT {20}";
   ASSERT_TRUE(FindLine(cut.data(), cut.size(), 0, &line));
@@ -125,6 +137,8 @@ TEST(FetchLiteralTest, FindsTheLineOfTheMessageAndChecksTheSize) {
        2, "ok"},
       {"no FETCH line of the message", "* 2 FETCH (X {1}\r\na)\r\nCVL2 OK\r\n", 1, false, 0, ""},
       {"number with more digits", "* 10 FETCH (X {1}\r\na)\r\n", 1, false, 0, ""},
+      {"a negative size announces nothing", "* 1 FETCH (RFC822.TEXT {-5}\r\nFrom: a\r\n)\r\n", 1, true,
+       -1, ""},
   };
   for (const Case& c : cases) {
     FetchLiteral literal;
@@ -133,6 +147,7 @@ TEST(FetchLiteralTest, FindsTheLineOfTheMessageAndChecksTheSize) {
         << c.what;
     if (!c.found) continue;
     EXPECT_EQ(literal.announced, c.announced) << c.what;
+    EXPECT_EQ(literal.malformed, c.response.find("{-5}") != std::string::npos) << c.what;
     EXPECT_EQ(c.response.substr(literal.offset, literal.arrived), c.literal) << c.what;
   }
 }

@@ -53,7 +53,10 @@ TEST(ResponseScanTest, CompletionAndResult) {
       {"NO whose text holds OK stays a refusal", "CVL3", {"CVL3 NO mailbox NOTEBOOK\r\n"}, {100}},
       {"BAD whose text holds NO stays BAD", "CVL3", {"CVL3 BAD NO such\r\n"}, {101}},
       {"status words count in capitals only", "CVL3", {"CVL3 ok done\r\n"}, {101}},
-      {"a bare LF ends no line", "CVL4", {"* x\nCVL4 OK\n", "CVL4 OK\r\n"}, {kNot, kNot}},
+      {"a bare LF ends a line as CRLF does", "CVL4", {"* x\nCVL4 OK", "\n"}, {kNot, 0}},
+      {"a greeting ended by a bare LF", nullptr, {"* OK ready", "\n"}, {kNot, 0}},
+      {"a literal announced on a line ended by a bare LF", "CVL4",
+       {"* 1 FETCH (A {9}\nCVL4 OK\n)\n", "CVL4 NO\n"}, {kNot, 100}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Feed(c.pieces, c.tag), c.answers) << c.what;
@@ -85,6 +88,7 @@ TEST(ResponseScanTest, AnnouncedLiteral) {
       {"x {12} ", false, 0},
       {"x 12}", false, 0},
       {"x {99999999999999999999999}", true, INT64_MAX},
+      {"* 1 FETCH (RFC822.TEXT {-5}", false, 0},
   };
   for (const Case& c : cases) {
     int64_t size = 0;
@@ -93,6 +97,25 @@ TEST(ResponseScanTest, AnnouncedLiteral) {
     if (c.announces) {
       EXPECT_EQ(size, c.size) << c.line;
     }
+  }
+}
+
+TEST(ResponseScanTest, MalformedLiteralSizesAreToldApart) {
+  struct Case {
+    const char* line;
+    LiteralSize kind;
+  } cases[] = {
+      {"* 1 FETCH (RFC822.TEXT {67}", LiteralSize::kAnnounced},
+      {"* 1 FETCH (RFC822.TEXT {-5}", LiteralSize::kMalformed},
+      {"* 1 FETCH (RFC822.TEXT {}", LiteralSize::kMalformed},
+      {"* 1 FETCH (RFC822.TEXT {+5}", LiteralSize::kMalformed},
+      {"* 1 FETCH (RFC822.TEXT {5 }", LiteralSize::kNone},
+      {"* OK done", LiteralSize::kNone},
+      {"* 1 FETCH (FLAGS (\\Seen))", LiteralSize::kNone},
+  };
+  for (const Case& c : cases) {
+    int64_t size = -1;
+    EXPECT_EQ(ReadLiteralSize(c.line, static_cast<int64_t>(strlen(c.line)), &size), c.kind) << c.line;
   }
 }
 

@@ -372,5 +372,89 @@ TEST_F(ImapSessionTest, AKeepAliveThatFailsWhileTheErrorIsReadTellsWhatHappened)
   EXPECT_THAT(peer.Finish(), IsEmpty());
 }
 
+// The lines of a response of 100,000 lines, walked one after the other as the panel
+// walks them, and out of order; a walk that started from the top for each line would
+// take minutes.
+TEST_F(ImapSessionTest, GetLineWalksALongResponseInLinearTime) {
+  constexpr int kLines = 100000;
+  std::string answer;
+  for (int i = 0; i < kLines; ++i) answer += "* LIST () \"/\" \"Folder " + std::to_string(i) + "\"\r\n";
+  answer += "CVL1 OK\r\n";
+  ScriptedPeer peer;
+  peer.Send("* OK\r\n").Expect("CVL1 LIST \"\" *\r\n").Send(answer);
+  peer.Start();
+  IMAP session(false, "", 0);
+  ASSERT_EQ(Connect(session, peer), 0);
+  ASSERT_EQ(session.List("\"\"", "*"), 0);
+  const auto start = std::chrono::steady_clock::now();
+  int lines = 0;
+  while (session.GetLine(lines)) ++lines;
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(lines, kLines + 1);
+  EXPECT_LT(took, std::chrono::seconds(5));
+  for (int i : {kLines - 1, 7, 7, 0, 99999, kLines}) {
+    if (i == kLines) {
+      ASSERT_EQ(session.GetLine(i), 1);
+      EXPECT_STREQ(session.Line, "CVL1 OK");
+      continue;
+    }
+    ASSERT_EQ(session.GetLine(i), 1) << i;
+    EXPECT_EQ(std::string(session.Line), "* LIST () \"/\" \"Folder " + std::to_string(i) + "\"") << i;
+  }
+  EXPECT_EQ(session.GetLine(kLines + 1), 0);
+  EXPECT_STREQ(session.Line, "");
+  peer.Finish();
+}
+
+TEST_F(ImapSessionTest, ServerEndingLinesWithBareLfIsUnderstood) {
+  Timeout = 30;  // a reader that waits for CRLF would wait this long and fail
+  ScriptedPeer peer;
+  peer.Send("* OK ready\n")
+      .Expect("CVL1 SELECT \"INBOX\"\r\n")
+      .Send("* FLAGS (\\Seen)\n* 4 EXISTS\n* 0 RECENT\nCVL1 OK [READ-WRITE] done\n")
+      .Expect("CVL2 FETCH 1 RFC822.HEADER\r\n")
+      .Send("* 1 FETCH (RFC822.HEADER {12}\nFrom: a@b\r\n\n)\nCVL2 OK\n")
+      .Expect("CVL3 FETCH 1 RFC822.TEXT\r\n")
+      .Send("* 1 FETCH (RFC822.TEXT {4}\nhi\r\n)\nCVL3 OK\n");
+  peer.Start();
+  IMAP session(false, "", 0);
+  ASSERT_EQ(Connect(session, peer), 0);
+  ASSERT_EQ(session.Select("INBOX"), 0);
+  EXPECT_EQ(session.Exists, 4);
+  const char* data = session.FetchMessage(1, 16, nullptr);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(std::string(data, session.DataLength), "From: a@b\r\n\nhi\r\n");
+  EXPECT_EQ(session.Partial, 0);
+  EXPECT_THAT(peer.Finish(), IsEmpty());
+}
+
+// A response cut in the middle, by a time-out or by the server, leaves a connection
+// that no later command may use: its rest would be read as the next answer.
+TEST_F(ImapSessionTest, ConnectionCutInTheMiddleOfAResponseIsNeverUsedAgain) {
+  Timeout = 1;
+  struct Case {
+    const char* what;
+    bool close;  // the server hangs up; otherwise it stays silent past the time-out
+  } cases[] = {{"time-out", false}, {"closed", true}};
+  for (const Case& c : cases) {
+    ScriptedPeer peer;
+    peer.Send("* OK\r\n").Expect("CVL1 LIST \"\" \"*\"\r\n").Send("* LIST () \"/\" {12}\r\n");
+    if (c.close) {
+      peer.Close();
+    } else {
+      peer.Pause(2500).Send("folder\"name)\r\nCVL1 OK\r\n");
+    }
+    peer.Start();
+    IMAP session(false, "", 0);
+    ASSERT_EQ(Connect(session, peer), 0);
+    EXPECT_EQ(session.List("\"\"", "\"*\""), 1) << c.what;
+    EXPECT_FALSE(session.ConnectionWorks()) << c.what;
+    EXPECT_EQ(session.Select("INBOX"), 1) << c.what;
+    EXPECT_EQ(session.Noop(), 1) << c.what;
+    EXPECT_THAT(peer.Finish(), IsEmpty()) << c.what;
+    EXPECT_EQ(peer.received(), "CVL1 LIST \"\" \"*\"\r\n") << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace corvane

@@ -1,10 +1,14 @@
 // The IMAP4 folder list byte for byte against a scripted server: one LIST per pattern,
 // the flags column, STATUS counts, and the empty list after a refused LIST.
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include "platform/clock.h"
+#include "plugin/panel/folder_names.h"
 #include "plugin/shell/plugin_settings.h"
 #include "plugin/shell/text.h"
 #include "tests/panel/panel_test_support.h"
@@ -110,6 +114,124 @@ TEST_F(ImapFolderListTest, RefusedLastListShowsItsErrorAndAnEmptyList) {
   EXPECT_EQ(panel.description().modes.at(2).column_widths, "0,2,3,3,3");
   panel.Close();
   EXPECT_THAT(peer.Finish(), testing::IsEmpty());
+}
+
+// A server that writes names as literals, a folder named "..", and STATUS answers with
+// the name unquoted: every folder is listed under a name that leads back to it, with
+// its counts.
+TEST_F(ImapFolderListTest, NamesAsLiteralsQuotedOrUnquotedAndTheFolderNamedDots) {
+  peer.Send("* LIST () \"/\" {11}\r\nfolder\"name\r\n"
+            "* LIST (\\HasNoChildren) \"/\" \"Folder With Spaces\"\r\n"
+            "* LIST () \"/\" \"..\"\r\nCVL6 OK\r\n")
+      .Expect("CVL7 STATUS \"folder\\\"name\" (MESSAGES RECENT UNSEEN)\r\n")
+      .Send("* STATUS {11}\r\nfolder\"name (MESSAGES 2 RECENT 1 UNSEEN 0)\r\nCVL7 OK\r\n")
+      .Expect("CVL8 STATUS \"Folder With Spaces\" (MESSAGES RECENT UNSEEN)\r\n")
+      .Send("* STATUS Folder With Spaces (MESSAGES 1 RECENT 0 UNSEEN 1)\r\nCVL8 OK\r\n")
+      .Expect("CVL9 STATUS \"..\" (MESSAGES RECENT UNSEEN)\r\n")
+      .Send("* STATUS \"..\" (MESSAGES 5 RECENT 0 UNSEEN 4)\r\nCVL9 OK\r\n")
+      .Expect("CVL10 SELECT \"..\"\r\n")
+      .Send("* 0 EXISTS\r\nCVL10 OK\r\n")
+      .Expect("CVL11 NOOP\r\n")
+      .Send("CVL11 OK\r\n")
+      .Expect("CVL12 STATUS \"..\" (MESSAGES)\r\n")
+      .Send("* STATUS \"..\" (MESSAGES 0)\r\nCVL12 OK\r\n")
+      .ExpectPrefix("CVL13 LOGOUT")
+      .Send("CVL13 OK\r\n")
+      .Close();
+  peer.Start();
+  AddMailbox({.name = "Imap", .type = kMailboxImap4, .port = peer.port()});
+  host::PluginPanel& panel = harness.host.panel();
+  ASSERT_TRUE(panel.Open());
+  ASSERT_EQ(panel.SetDirectory("Imap"), TRUE);
+  EXPECT_TRUE(harness.ui.Errors().empty());
+  EXPECT_EQ(Column(panel, "folder\"name", 1), "2");
+  EXPECT_EQ(Column(panel, "folder\"name", 2), "1");
+  EXPECT_EQ(Column(panel, "Folder With Spaces", 1), "1");
+  EXPECT_EQ(Column(panel, "Folder With Spaces", 3), "1");
+  EXPECT_EQ(Column(panel, "..~", 1), "5");
+  EXPECT_EQ(Column(panel, "..~", 3), "4");
+
+  ASSERT_EQ(panel.SetDirectory("..~"), TRUE) << "the folder named \"..\" is entered";
+  EXPECT_EQ(panel.description().cur_dir, "..~");
+  panel.Close();
+  EXPECT_THAT(peer.Finish(), testing::IsEmpty());
+}
+
+TEST(FolderNamesTest, ShownNamesLeadBackToExactlyOneFolder) {
+  struct Case {
+    const char* folder;
+    const char* shown;
+  } cases[] = {{"..", "..~"}, {".", ".~"}, {"..~", "..~~"}, {".~~", ".~~~"},
+               {"...", "..."}, {"~", "~"}, {"a..", "a.."}, {"..a", "..a"}, {"INBOX", "INBOX"}};
+  for (const Case& c : cases) {
+    char shown[260];
+    char back[260];
+    ShownFolderName(c.folder, shown, sizeof shown);
+    EXPECT_STREQ(shown, c.shown) << c.folder;
+    ServerFolderName(shown, back, sizeof back);
+    EXPECT_STREQ(back, c.folder) << c.folder;
+  }
+}
+
+// A folder list of 100,000 folders is read in one pass, and the round of STATUS
+// commands after it shows its bar and ends at the break key.
+TEST(ImapHugeFolderListTest, ReadQuicklyAndCancelledByTheBreakKey) {
+  corvane_test::UsePrivateLockFolder();
+  PluginHarness harness;
+  struct Settings {
+    Settings() {
+      Timeout = 3600;  // only the break key can end the wait below
+      CopyText(IMAP_Inbox, "*");
+    }
+    ~Settings() {
+      Timeout = kDefaultTimeout;
+      CopyText(IMAP_Inbox, kDefaultImapInbox);
+    }
+  } settings;
+  constexpr int kFolders = 100000;
+  std::string list;
+  for (int f = 0; f < kFolders; ++f) list += "* LIST (\\HasNoChildren) \"/\" \"Folder " + std::to_string(f) + "\"\r\n";
+  list += "CVL3 OK List completed.\r\n";
+  ScriptedPeer peer;
+  peer.Send("* OK ready\r\n")
+      .ExpectPrefix("CVL1 LOGIN ")
+      .Send("CVL1 OK\r\n")
+      .Expect("CVL2 CAPABILITY\r\n")
+      .Send("* CAPABILITY IMAP4rev1\r\nCVL2 OK\r\n")
+      .Expect("CVL3 LIST \"\" *\r\n")
+      .Send(list)
+      .Expect("CVL4 STATUS \"Folder 0\" (MESSAGES RECENT UNSEEN)\r\n")
+      .Send("* STATUS \"Folder 0\" (MESSAGES 7 RECENT 0 UNSEEN 0)\r\nCVL4 OK\r\n")
+      .ExpectPrefix("CVL5 STATUS \"Folder 1\" ");  // and no answer
+  peer.Start();
+  AddMailbox({.name = "Imap", .type = kMailboxImap4, .port = peer.port()});
+  host::PluginPanel& panel = harness.host.panel();
+  ASSERT_TRUE(panel.Open());
+  std::thread breaker([&] {
+    for (int waited = 0; peer.lines().size() < 5 && waited < 20000; waited += 10) platform::SleepMs(10);
+    panel.ProcessEvent(FE_BREAK, nullptr);
+  });
+  panel.SetDirectory("Imap");
+  breaker.join();
+
+  const std::vector<ScriptedPeer::TimedLine> lines = peer.lines();
+  ASSERT_GE(lines.size(), 5u) << testing::PrintToString(peer.Finish()) << testing::PrintToString(harness.ui.Errors());
+  // From the LIST going out to the first STATUS: the whole list sent, received and read.
+  EXPECT_LT(lines[3].ms - lines[2].ms, 5000.0) << "the list is read in time linear in its size";
+  RecordProperty("list_to_first_status_ms", std::to_string(lines[3].ms - lines[2].ms));
+  ASSERT_EQ(panel.item_count(), kFolders + 1);
+  EXPECT_EQ(Column(panel, "Folder 0", 1), "7");
+  EXPECT_EQ(Column(panel, "Folder 1", 1), "?");
+  EXPECT_EQ(Column(panel, "Folder 99999", 1), "?");
+  EXPECT_EQ(harness.ui.Errors(), std::vector<std::string>{harness.Msg(22)}) << "told once";
+  bool bar_shown = false;
+  for (const host::UiCall* box : harness.ui.StatusBoxes()) {
+    for (const std::string& text : box->texts) bar_shown |= text.find("1/100000") != std::string::npos;
+  }
+  EXPECT_TRUE(bar_shown);
+  EXPECT_TRUE(harness.ui.screen().empty());
+  panel.Close();
+  peer.Finish();
 }
 
 }  // namespace

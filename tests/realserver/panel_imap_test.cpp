@@ -324,6 +324,27 @@ TEST_F(PanelImapTest, DownloadCutOffByTheServerIsResumedAndOnlyThenMoved) {
   EXPECT_EQ(InFolder("INBOX"), Without(kInbox, {"big-6"}));
 }
 
+TEST_F(PanelImapTest, ConnectionCutInTheMiddleIsReplacedOnTheNextAction) {
+  ResumeDownload = 1;
+  ASSERT_EQ(panel().SetDirectory("INBOX"), TRUE) << Errors();
+  relay.CutAfter(300000);
+  EXPECT_EQ(Copy({"big-6", "dotdot-7"}, out.path()), 0);
+  EXPECT_EQ(harness.ui.Errors().size(), 1u) << Errors();
+  EXPECT_FALSE(FileExists(out.File(NameOf("dotdot-7")))) << "no message fetched over a lost connection";
+
+  // The next action opens a new connection, in the folder the panel stands in.
+  relay.Pass();
+  harness.ui.Clear();
+  ASSERT_TRUE(panel().Read());
+  EXPECT_EQ(Listed(), kInbox);
+  ASSERT_EQ(Copy({"plain-1"}, out.path()), 1) << Errors();
+  EXPECT_TRUE(ReadFile(out.File(NameOf("plain-1"))) == Seed("plain-1").content);
+  // Leaving the folder and going up need no second new connection.
+  ASSERT_EQ(panel().SetDirectory(".."), TRUE) << Errors();
+  EXPECT_NE(panel().Find("INBOX"), -1);
+  EXPECT_TRUE(harness.ui.Errors().empty()) << Errors();
+}
+
 TEST_F(PanelImapTest, WithoutResumeAnInterruptedDownloadWritesNothing) {
   ASSERT_EQ(panel().SetDirectory("INBOX"), TRUE) << Errors();
   relay.CutAfter(300000);
