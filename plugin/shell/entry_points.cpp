@@ -17,6 +17,7 @@
 #include "plugin/panel/navigation.h"
 #include "plugin/panel/panel_description.h"
 #include "plugin/panel/process_key.h"
+#include "plugin/panel/quick_view.h"
 #include "plugin/shell/break_event.h"
 #include "plugin/shell/guard.h"
 #include "plugin/shell/host_ui.h"
@@ -41,7 +42,10 @@ void SetEditorPanel(Corvane* panel) {
 
 extern "C" {
 
-void SetStartupInfo(const PluginStartupInfo* Info) { InitialiseFromHost(Info); }
+void SetStartupInfo(const PluginStartupInfo* Info) {
+  InitialiseFromHost(Info);
+  RemoveStaleQuickViewFiles();
+}
 
 void GetPluginInfo(PluginInfo* Info) { FillPluginInfo(Info); }
 

@@ -177,6 +177,91 @@ TEST_F(MailClientTest, ListFillsTablesAndRefusesMoreEntriesThanCount) {
   }
 }
 
+TEST_F(MailClientTest, StatRefusesCountsNoListingCanHold) {
+  struct Case {
+    const char* reply;
+    std::string error;  // empty: accepted
+  } cases[] = {
+      {"+OK 2147483647 0\r\n", "The server announces 2147483647 messages; a listing holds at most 1000000."},
+      {"+OK 4294967295 8\r\n", "The server announces 4294967295 messages; a listing holds at most 1000000."},
+      {"+OK 1000001 8\r\n", "The server announces 1000001 messages; a listing holds at most 1000000."},
+      {"+OK -1 0\r\n", "The server announces -1 messages; a listing holds at most 1000000."},
+      {"+OK 2 -5\r\n", Error(301)},
+      {"+OK 1000000 8\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    ScriptedPeer peer;
+    ScriptLogin(peer).Expect("STAT\r\n").Send(c.reply);
+    peer.Start();
+    MailClient client(0, "", 0);
+    ASSERT_EQ(Login(client, peer), 1);
+    EXPECT_EQ(client.Stat(), c.error.empty() ? 1 : 0) << c.reply;
+    if (!c.error.empty()) {
+      EXPECT_EQ(client.LastError(), c.error) << c.reply;
+      EXPECT_EQ(client.Count, 0) << c.reply;
+      EXPECT_EQ(client.Sizes, nullptr) << c.reply;
+    }
+    EXPECT_THAT(peer.Finish(), IsEmpty());
+  }
+}
+
+TEST_F(MailClientTest, ListRefusesLinesThatAreNoMessageAndKeepsWhatWasListed) {
+  struct Case {
+    const char* lines;
+    int listed;  // -1: refused with message 21
+  } cases[] = {
+      {"1 -5\r\n", -1},
+      {"1 4294967296\r\n", -1},
+      {"-1 5\r\n", -1},
+      {"0 5\r\n", -1},
+      {"1\r\n", -1},
+      {"one 5\r\n", -1},
+      {"1 120\r\n2\t4000 extra\r\n", 2},
+      {"7 120\r\n", 1},  // fewer lines than STAT counted
+  };
+  for (const Case& c : cases) {
+    ScriptedPeer peer;
+    ScriptLogin(peer).Expect("STAT\r\n").Send("+OK 3 9000\r\n").Expect("LIST\r\n").Send(
+        std::string("+OK\r\n") + c.lines + ".\r\n");
+    peer.Start();
+    MailClient client(0, "", 0);
+    ASSERT_EQ(Login(client, peer), 1);
+    ASSERT_EQ(client.Stat(), 1);
+    EXPECT_EQ(client.List(), c.listed < 0 ? 0 : 1) << c.lines;
+    if (c.listed < 0) {
+      EXPECT_STREQ(client.LastError(), Error(21).c_str()) << c.lines;
+    } else {
+      EXPECT_EQ(client.Count, c.listed) << c.lines;
+      EXPECT_EQ(client.SizeOf(client.Numbers[0]), 120) << c.lines;
+    }
+    EXPECT_THAT(peer.Finish(), IsEmpty());
+  }
+}
+
+TEST_F(MailClientTest, BytesAfterTheEndOfAReplyEndTheConnection) {
+  // A stray reply after the message, in the same read: it answers nothing that was
+  // asked, so it must neither become part of the message nor answer the next command.
+  for (bool retrieve : {true, false}) {
+    ScriptedPeer peer;
+    ScriptLogin(peer).Expect("STAT\r\n").Send("+OK 1 6\r\n");
+    if (retrieve) {
+      peer.Expect("RETR 1\r\n").Send("+OK\r\nbody\r\n.\r\n+OK stray\r\n");
+    } else {
+      peer.Expect("LIST\r\n").Send("+OK\r\n1 6\r\n.\r\n+OK\r\n");
+    }
+    peer.Start();
+    MailClient client(0, "", 0);
+    ASSERT_EQ(Login(client, peer), 1);
+    ASSERT_EQ(client.Stat(), 1);
+    EXPECT_EQ(retrieve ? client.Retrieve(1, kRetrieveSilent) : client.List(), 0);
+    EXPECT_STREQ(client.LastError(), Error(302).c_str());
+    EXPECT_EQ(std::string(client.MessageText()).find("stray"), std::string::npos);
+    EXPECT_EQ(client.Delete(1), 0);
+    peer.Finish();
+    EXPECT_EQ(peer.received().find("DELE"), std::string::npos) << peer.received();
+  }
+}
+
 TEST_F(MailClientTest, NegativeRepliesGiveTheirMessages) {
   struct Case {
     std::function<int(MailClient&)> command;
