@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -27,6 +27,15 @@ std::string TempFolder() {
 }
 
 bool UsablePrefix(const char* prefix) { return prefix != nullptr && std::strchr(prefix, '/') == nullptr; }
+
+// The prefix and then exactly what mkstemp puts in: six letters and digits.
+bool NamedAsOurs(const char* name, const char* prefix, size_t prefix_length) {
+  if (std::strncmp(name, prefix, prefix_length) != 0 || std::strlen(name) != prefix_length + kUniquePart) return false;
+  for (const char* p = name + prefix_length; *p != '\0'; ++p) {
+    if (!std::isalnum(static_cast<unsigned char>(*p))) return false;
+  }
+  return true;
+}
 
 // Creating a file and locking it are two steps: the guard keeps a cleaner of another
 // process from finding a file between them and taking it for a stale one.
@@ -93,7 +102,7 @@ int RemoveStaleTempFiles(const char* prefix) {
   int removed = 0;
   while (dirent* entry = readdir(folder)) {
     const char* name = entry->d_name;
-    if (std::strncmp(name, prefix, prefix_length) != 0 || std::strlen(name) != prefix_length + kUniquePart) continue;
+    if (!NamedAsOurs(name, prefix, prefix_length)) continue;
     if (IsStale(dirfd(folder), name) && unlinkat(dirfd(folder), name, 0) == 0) ++removed;
   }
   closedir(folder);

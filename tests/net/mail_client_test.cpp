@@ -1,6 +1,8 @@
 // The POP3 session against the scripted peer, byte for byte: login and its failures,
 // STAT and LIST parsing, multi-line replies split anywhere, over-long status lines,
 // time-outs and cancel, the session log, and the keep-alive NOOP.
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -462,6 +464,18 @@ TEST_F(MailClientTest, SecondSessionCannotOpenTheLogAndWritesNone) {
     MailClient second(1, log.c_str(), 0);
   }
   EXPECT_EQ(corvane_test::LogEntries(ReadFile(log)), "|Starting MailClient..\n|Closing MailClient..\n");
+}
+
+TEST_F(MailClientTest, ALogReadableByOthersIsMadePrivateWhenOpened) {
+  corvane_test::TempDir dir;
+  const std::string log = dir.File("corvane.pop");
+  corvane_test::WriteFile(log, "older entries\r\n");
+  ASSERT_EQ(chmod(log.c_str(), 0644), 0);
+  { MailClient client(1, log.c_str(), 0); }
+  struct stat info;
+  ASSERT_EQ(stat(log.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(ReadFile(log).rfind("older entries\r\n", 0), 0u) << "appended to, not replaced";
 }
 
 TEST_F(MailClientTest, KeepAliveSendsNoopEveryPeriodPlusOneWhileIdleAndNoneWhileLocked) {

@@ -91,6 +91,7 @@ TEST(RemoveStaleTempFilesTest, RemovesOnlyOurFilesThatNobodyHolds) {
   const std::string stale = LeaveStaleFile(folder, "cvlAb3dE9");
   const std::string other_prefix = LeaveStaleFile(folder, "xyzAb3dE9");
   const std::string longer_name = LeaveStaleFile(folder, "cvlAb3dE9.keep");
+  const std::string not_made_by_mkstemp = LeaveStaleFile(folder, "cvl.notes");
   const std::string stale_target = LeaveStaleFile(folder, "target");
   ASSERT_EQ(symlink(stale_target.c_str(), (folder / "cvlLink01").c_str()), 0);
   ASSERT_EQ(mkdir((folder / "cvlDir001").c_str(), 0700), 0);
@@ -126,7 +127,7 @@ TEST(RemoveStaleTempFilesTest, RemovesOnlyOurFilesThatNobodyHolds) {
 
   EXPECT_EQ(RemoveStaleTempFiles("cvl"), 1);
   EXPECT_FALSE(Exists(stale));
-  for (const std::string& kept : {other_prefix, longer_name, stale_target, folder / "cvlLink01", folder / "cvlDir001",
+  for (const std::string& kept : {other_prefix, longer_name, not_made_by_mkstemp, stale_target, folder / "cvlLink01", folder / "cvlDir001",
                                   std::string(in_use.path()), held_by_other}) {
     EXPECT_TRUE(Exists(kept)) << kept;
   }
