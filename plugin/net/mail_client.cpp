@@ -235,8 +235,7 @@ int MailClient::ParseStat(const StatusArea& area) {
   ++p;
   const char* after_first = p;
   const char* count_text = SkipBlanks(p, end);
-  const char* digits_end = nullptr;
-  long long count = ScanNumber(count_text, end, &digits_end);
+  long long count = ScanNumber(count_text, end, nullptr);
   if (IsSign(count_text, end) || count > kMostMessages) {
     // A negative count or one no listing can hold: refused before anything is allocated
     // for it, with the figure as the server wrote it.
