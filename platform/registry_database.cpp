@@ -90,10 +90,15 @@ bool MakeParentFolders(const std::string& path) {
 }
 
 // SQLite would create the file with the umask's mode; settings may hold passwords, so
-// it is created here, readable by its owner only. SQLite gives its journal the same mode.
+// it is created here, readable by its owner only, and a file that was made readable by
+// others (by hand, or by an older program) is closed to them again. SQLite gives its
+// journal the same mode.
 bool CreateFileIfMissing(const std::string& path) {
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return false;
+  struct stat info {};
+  // Another user's file cannot be changed; it is then used as it is.
+  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 07777) != 0600) (void)fchmod(fd, 0600);
   close(fd);
   return true;
 }

@@ -24,6 +24,15 @@ constexpr int kPiece = 1024;
 constexpr char kTerminator[] = "\r\n.\r\n";
 constexpr size_t kTerminatorLength = 5;
 
+// A sign before a figure: no count or size of POP3 has one.
+bool IsSign(const char* p, const char* end) { return p < end && (*p == '-' || *p == '+'); }
+
+// The end of a figure as the server wrote it: the next blank or line end.
+const char* FigureEnd(const char* p, const char* end) {
+  while (p < end && *p != '\r' && *p != '\n' && *p != ' ' && *p != '\t') ++p;
+  return p;
+}
+
 }  // namespace
 
 MailClient::MailClient(int log_wanted, const char* log_path, int keep_alive_seconds)
@@ -175,7 +184,9 @@ int MailClient::ReadMultiLine(const StatusArea& area, const char* progress_title
     progress->Update(static_cast<int64_t>(reply_length_));
   }
   size_t searched = 0;
-  while (FindBytes(reply_.data() + searched, reply_length_ - searched, kTerminator, kTerminatorLength) == nullptr) {
+  const char* terminator = nullptr;
+  while ((terminator = FindBytes(reply_.data() + searched, reply_length_ - searched, kTerminator,
+                                 kTerminatorLength)) == nullptr) {
     // Only the last four bytes held can begin a match that the next piece completes.
     searched = reply_length_ >= kTerminatorLength - 1 ? reply_length_ - (kTerminatorLength - 1) : 0;
     if (!ReserveReply(reply_length_ + kPiece + 1)) {
@@ -196,6 +207,16 @@ int MailClient::ReadMultiLine(const StatusArea& area, const char* progress_title
     reply_.data()[reply_length_] = '\0';
     if (progress) progress->Update(static_cast<int64_t>(reply_length_));
   }
+  const size_t reply_end = static_cast<size_t>(terminator - reply_.data()) + kTerminatorLength;
+  if (reply_length_ > reply_end) {
+    // Bytes after the end of the reply answer nothing that was asked: the conversation
+    // is out of step, and neither this reply nor anything read later can be trusted.
+    reply_length_ = reply_end;
+    reply_.data()[reply_length_] = '\0';
+    Socket.Drop();
+    SetError(302);
+    return 0;
+  }
   return 1;
 }
 
@@ -209,13 +230,24 @@ int MailClient::ParseStat(const StatusArea& area) {
   if (p == end) return 1;
   ++p;
   const char* after_first = p;
-  long long count = ScanNumber(SkipBlanks(p, end), end, nullptr);
-  Count = count > INT_MAX ? INT_MAX : static_cast<int>(count);
+  const char* count_text = SkipBlanks(p, end);
+  long long count = ScanNumber(count_text, end, nullptr);
+  if (IsSign(count_text, end) || count > kMostMessages) {
+    // A negative count or one no listing can hold: refused before anything is allocated
+    // for it, with the figure as the server wrote it.
+    char figure[24];
+    CopyTextN(figure, sizeof(figure), count_text, static_cast<size_t>(FigureEnd(count_text, end) - count_text));
+    FormatMsg(ErrorText, sizeof(ErrorText), 300, "The server announces %s messages; a listing holds at most %d.",
+              figure, kMostMessages);
+    return 0;
+  }
+  Count = static_cast<int>(count);
   if (Count > 0) {
-    // calloc: zeroed without touching the pages, so a wild count fails here or costs nothing.
+    // calloc: zeroed without touching the pages.
     Sizes.reset(static_cast<int*>(std::calloc(static_cast<size_t>(Count), sizeof(int))));
     Numbers.reset(static_cast<int*>(std::calloc(static_cast<size_t>(Count), sizeof(int))));
     if (Sizes == nullptr || Numbers == nullptr) {
+      Count = 0;
       Sizes.reset();
       Numbers.reset();
       SetError(16);
@@ -225,7 +257,15 @@ int MailClient::ParseStat(const StatusArea& area) {
   p = SkipToBlank(after_first, end);
   if (p == end) return 1;
   ++p;
-  long long total = ScanNumber(SkipBlanks(p, end), end, nullptr);
+  const char* total_text = SkipBlanks(p, end);
+  if (IsSign(total_text, end)) {
+    Count = 0;
+    Sizes.reset();
+    Numbers.reset();
+    SetError(301);
+    return 0;
+  }
+  long long total = ScanNumber(total_text, end, nullptr);
   TotalSize = total > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(total);
   return 1;
 }
@@ -241,22 +281,32 @@ int MailClient::ParseList() {
   const char* p = crlf + 2;
   int position = 1;
   while (p < end && *p != '.') {
+    const void* lf = std::memchr(p, '\n', static_cast<size_t>(end - p));
+    const char* line_end = lf != nullptr ? static_cast<const char*>(lf) : end;
+    // "number size", each a plain decimal that fits: a sign, a missing figure or one
+    // too large would give an item that is no message of this mailbox.
     const char* digits_end = nullptr;
-    long long number = ScanNumber(p, end, &digits_end);
-    p = digits_end;
-    while (p < end && !(*p >= '0' && *p <= '9')) ++p;
-    long long size = ScanNumber(p, end, &digits_end);
-    p = digits_end;
-    while (p < end && *p != '\n' && *p != '.') ++p;
-    if (p < end && *p == '\n') ++p;
+    long long number = ScanNumber(p, line_end, &digits_end);
+    const char* size_text = SkipBlanks(digits_end, line_end);
+    const bool number_read = digits_end > p && size_text > digits_end;
+    const char* size_end = nullptr;
+    long long size = ScanNumber(size_text, line_end, &size_end);
+    if (!number_read || size_end == size_text || number < 1 || number > INT_MAX || size > INT_MAX) {
+      SetError(21);
+      return 0;
+    }
     if (position > Count || Numbers == nullptr || Sizes == nullptr) {
       SetError(16);
       return 0;
     }
-    Numbers[position - 1] = number > INT_MAX ? INT_MAX : static_cast<int>(number);
-    Sizes[position - 1] = size > INT_MAX ? INT_MAX : static_cast<int>(size);
+    Numbers[position - 1] = static_cast<int>(number);
+    Sizes[position - 1] = static_cast<int>(size);
     ++position;
+    p = line_end < end ? line_end + 1 : end;
   }
+  // Fewer entries than STAT counted: the listing holds the messages that were listed,
+  // never entries of zeros.
+  Count = position - 1;
   return 1;
 }
 

@@ -28,6 +28,11 @@ namespace corvane {
 // Retrieve flags: bit 0 asks for no progress window (the host's silent mode).
 inline constexpr int kRetrieveSilent = 1;
 
+// The most messages a STAT may announce. Every message listed costs a TOP and a panel
+// item; a count above this is no mailbox anybody lists, and its tables alone would
+// take gigabytes.
+inline constexpr int kMostMessages = 1000000;
+
 class MailClient {
  public:
   // Not connected yet. `keep_alive_seconds` N above 0 starts the keep-alive thread,
@@ -39,6 +44,10 @@ class MailClient {
 
   // All give 1 for success and 0 for failure, with the reason in LastError(). Commands
   // other than Login and Quit give 0 at once when not logged in; Quit then gives 1.
+  // Stat refuses a negative count or one above kMostMessages; List refuses a line
+  // without a plain number and size, and keeps Count at the entries it read. A
+  // multi-line reply followed by more bytes in the same read fails and ends the
+  // connection, as the conversation is out of step.
   int Login(const char* host, const char* user, const char* password, int port);
   int Stat();
   int List();

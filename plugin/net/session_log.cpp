@@ -1,5 +1,7 @@
 #include "plugin/net/session_log.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "platform/clock.h"
@@ -10,6 +12,13 @@ namespace corvane {
 
 SessionLog::SessionLog(bool wanted, const char* path, LogLineEnds line_ends) : fd_(-1), line_ends_(line_ends) {
   if (wanted && path != nullptr && path[0] != '\0') fd_ = platform::OpenExclusiveAppend(path);
+  // A log holds what the servers said, user names among it: readable by its owner
+  // only, also when an existing file was readable by others. Another user's file
+  // cannot be changed and is written as it is.
+  struct stat info {};
+  if (fd_ >= 0 && fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 07777) != 0600) {
+    (void)fchmod(fd_, 0600);
+  }
 }
 
 SessionLog::~SessionLog() { Close(); }

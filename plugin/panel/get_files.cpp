@@ -33,7 +33,7 @@ bool SessionUsable(Corvane* panel) {
 Step AskAboutExistingFile(bool pop3, int count, const PluginPanelItem& item, const char* path,
                           OverwriteChoice* choice, long* offset, int* result) {
   if (pop3 || count > 1) {
-    switch (AskOverwrite(pop3 ? path : item.FindData.cFileName)) {
+    switch (AskOverwrite(pop3 ? path : item.FindData.cFileName, path)) {
       case OverwriteAnswer::kOverwriteAll:
         choice->overwrite_all = true;
         return Step::kDownload;
@@ -49,7 +49,7 @@ Step AskAboutExistingFile(bool pop3, int count, const PluginPanelItem& item, con
         return Step::kStop;
     }
   }
-  OverwriteAnswer answer = AskOverwriteOrResume(item.FindData.cFileName);
+  OverwriteAnswer answer = AskOverwriteOrResume(item.FindData.cFileName, path);
   if (answer == OverwriteAnswer::kOverwrite) return Step::kDownload;
   if (answer != OverwriteAnswer::kResume) {
     *result = -1;

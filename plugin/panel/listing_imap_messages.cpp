@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include "plugin/compose/bar.h"
 #include "plugin/compose/short_message.h"
 #include "plugin/panel/corvane.h"
@@ -8,29 +10,47 @@
 #include "plugin/panel/message_items.h"
 #include "plugin/panel/panel_description.h"
 #include "plugin/panel/panel_items.h"
+#include "plugin/net/protocol_text.h"
 #include "plugin/shell/host_ui.h"
+#include "plugin/shell/message_format.h"
 #include "plugin/shell/text.h"
 
 namespace corvane {
 
 namespace {
 
+// Tells the user that the folder's message count cannot be listed.
+void ShowImpossibleCount(const char* count) {
+  char text[160];
+  FormatMsg(text, sizeof(text), 300, "The server announces %s messages; a listing holds at most %d.", count,
+            kMostListedItems);
+  ShowError(text);
+}
+
 // Exists from "* STATUS <folder> (MESSAGES n)"; unchanged when the answer lacks it.
-void ReadMessageCount(Corvane* panel) {
+// False (and the user told) when the count is negative or more than a listing holds.
+bool ReadMessageCount(Corvane* panel) {
   IMAP& imap = *panel->Imap;
   imap.Noop();
-  if (imap.Status(panel->SelectedFolder, "(MESSAGES)") != 0) return;
+  if (imap.Status(panel->SelectedFolder, "(MESSAGES)") != 0) return true;
   for (int line = 0; imap.GetLine(line); ++line) {
     if (!IsUntaggedLine(&imap, "STATUS") || !imap.GetToken(3)) continue;
     CopyText(imap.Line, imap.Token);
     UpperAscii(imap.Line);
     for (int token = 0; imap.GetToken(token); ++token) {
       if (CompareNoCase(imap.Token, "MESSAGES") == 0 && imap.GetToken(token + 1)) {
-        imap.Exists = static_cast<int>(LeadingNumber(imap.Token));
-        return;
+        const char* end = imap.Token + std::strlen(imap.Token);
+        long long count = ScanNumber(imap.Token, end, nullptr);
+        if (imap.Token[0] == '-' || count > kMostListedItems) {
+          ShowImpossibleCount(imap.Token);
+          return false;
+        }
+        imap.Exists = static_cast<int>(count);
+        return true;
       }
     }
   }
+  return true;
 }
 
 // Size, header and unique identifier of message n; a failed fetch leaves the item's
@@ -55,15 +75,26 @@ bool ReadMessage(Corvane* panel, PluginPanelItem* item, int n) {
 bool ReadImapListing(Corvane* panel, PluginPanelItem** items, int* count) {
   {
     ShortMessage status(93);
-    ReadMessageCount(panel);
+    if (!ReadMessageCount(panel)) return false;
   }
-  int total = panel->Imap->Exists > 0 ? panel->Imap->Exists : 0;
+  const int exists = panel->Imap->Exists;
+  if (exists < 0 || exists > kMostListedItems) {
+    char figure[16];
+    FormatText(figure, sizeof(figure), "%d", exists);
+    ShowImpossibleCount(figure);
+    return false;
+  }
+  int total = exists;
   PluginPanelItem* list = NewItems(total);
-  if (list == nullptr) return false;
+  if (list == nullptr) {
+    ShowListingFailure(total, 0);
+    return false;
+  }
   Bar bar(total, Msg(248), 30);
   for (int n = 1; n <= total; ++n) {
     if (!ReadMessage(panel, &list[n - 1], n)) {
       FreeItems(list, n);
+      ShowListingFailure(total, 0);
       return false;
     }
     bar.Update(n);

@@ -26,12 +26,16 @@ bool ReadPop3Listing(Corvane* panel, PluginPanelItem** items, int* count, int op
   }
   int total = pop3.Count;
   PluginPanelItem* list = NewItems(total);
-  if (list == nullptr) return false;
+  if (list == nullptr) {
+    ShowListingFailure(total, op_mode);
+    return false;
+  }
   Bar bar(total, Msg(248), 30);
   for (int i = 0; i < total; ++i) {
     PluginPanelItem& item = list[i];
     if (!MakePop3MessageItem(&item, pop3.Numbers[i], pop3.Sizes[i])) {
       FreeItems(list, i + 1);
+      ShowListingFailure(total, op_mode);
       return false;
     }
     if (pop3.Top(pop3.Numbers[i], 0)) {

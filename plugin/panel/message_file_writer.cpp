@@ -1,6 +1,7 @@
 #include "plugin/panel/message_file_writer.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,14 +20,28 @@ MessageFileWriter::~MessageFileWriter() {
 }
 
 bool MessageFileWriter::Create(const char* path) {
-  fd_ = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  fd_ = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  struct stat link {};
+  if (fd_ < 0 && errno == ELOOP && lstat(path, &link) == 0 && S_ISLNK(link.st_mode) && unlink(path) == 0) {
+    // The name is a symbolic link: the message replaces the link and never reaches the
+    // file it points to. O_EXCL refuses whatever appears under the name meanwhile.
+    fd_ = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  }
   failed_ = fd_ < 0;
   opened_size_ = 0;
   return fd_ >= 0;
 }
 
+bool MessageFileWriter::Adopt(int fd) {
+  fd_ = fd;
+  opened_size_ = 0;
+  failed_ = fd_ < 0;
+  return fd_ >= 0;
+}
+
 bool MessageFileWriter::OpenForAppend(const char* path) {
-  fd_ = open(path, O_RDWR | O_CLOEXEC);
+  // A partial download is continued only in the file itself, never through a link.
+  fd_ = open(path, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
   if (fd_ >= 0) opened_size_ = lseek(fd_, 0, SEEK_END);
   failed_ = fd_ < 0 || opened_size_ < 0;
   return !failed_;
@@ -94,24 +109,42 @@ bool MessageFileWriter::Finish(bool sync) {
   return ok;
 }
 
-void WriteMessageText(MessageFileWriter* file, const char* text, size_t length) {
+namespace {
+
+// Calls `line` with each message line of a POP3 reply, unstuffed and without its line
+// end; the lone "." that ends the reply is no line.
+template <typename LineFunction>
+void ForEachMessageLine(const char* text, size_t length, LineFunction line) {
   size_t start = 0;
   while (start < length) {
     const void* found = std::memchr(text + start, '\n', length - start);
     size_t end = found != nullptr ? static_cast<size_t>(static_cast<const char*>(found) - text) : length;
     size_t line_end = end;
     if (line_end > start && text[line_end - 1] == '\r') --line_end;
-    const char* line = text + start;
+    const char* first = text + start;
     size_t line_length = line_end - start;
-    if (line_length >= 2 && line[0] == '.' && line[1] == '.') {
-      file->Write(line + 1, line_length - 1);
-      file->Write("\r\n", 2);
-    } else if (!(line_length == 1 && line[0] == '.')) {
-      file->Write(line, line_length);
-      file->Write("\r\n", 2);
+    if (line_length >= 2 && first[0] == '.' && first[1] == '.') {
+      line(first + 1, line_length - 1);
+    } else if (!(line_length == 1 && first[0] == '.')) {
+      line(first, line_length);
     }
     start = end + 1;
   }
+}
+
+}  // namespace
+
+void WriteMessageText(MessageFileWriter* file, const char* text, size_t length) {
+  ForEachMessageLine(text, length, [file](const char* line, size_t line_length) {
+    file->Write(line, line_length);
+    file->Write("\r\n", 2);
+  });
+}
+
+size_t MessageTextSize(const char* text, size_t length) {
+  size_t size = 0;
+  ForEachMessageLine(text, length, [&size](const char*, size_t line_length) { size += line_length + 2; });
+  return size;
 }
 
 }  // namespace corvane

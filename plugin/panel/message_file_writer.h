@@ -18,9 +18,14 @@ class MessageFileWriter {
   MessageFileWriter(const MessageFileWriter&) = delete;
   MessageFileWriter& operator=(const MessageFileWriter&) = delete;
 
-  // Creates the file, emptying an existing one. False when it cannot be opened.
+  // Creates the file, emptying an existing one. A symbolic link under the name is
+  // replaced by the file; nothing is written where it points. False when it cannot be
+  // opened.
   bool Create(const char* path);
-  // Opens an existing file for reading and writing, positioned at its end.
+  // Writes into an open, empty file, which the writer closes.
+  bool Adopt(int fd);
+  // Opens an existing file for reading and writing, positioned at its end; false for a
+  // symbolic link.
   bool OpenForAppend(const char* path);
 
   // Buffered writes at the current position. A failure is remembered: later writes do
@@ -53,5 +58,8 @@ class MessageFileWriter {
 // Lines are written whole, whatever their length. A reply that ends in a line feed
 // ends the file with that line; a last piece without one becomes a line of its own.
 void WriteMessageText(MessageFileWriter* file, const char* text, size_t length);
+// The bytes WriteMessageText writes for the same reply: the size of the message as
+// the server holds it, to compare with the size it announced.
+size_t MessageTextSize(const char* text, size_t length);
 
 }  // namespace corvane

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "plugin/shell/host_ui.h"
+#include "plugin/shell/message_format.h"
 #include "plugin/shell/text.h"
 
 namespace corvane {
@@ -61,9 +63,16 @@ void FreeItems(PluginPanelItem* items, int count) {
 }
 
 PluginPanelItem* NewItems(int count) {
-  if (count < 0) return nullptr;
+  if (count < 0 || count > kMostListedItems) return nullptr;
   // Counted in size_t: a count a server announced may be the largest int.
   return new (std::nothrow) PluginPanelItem[static_cast<size_t>(count) + 1]();
+}
+
+void ShowListingFailure(int count, int op_mode) {
+  if ((op_mode & OPM_FIND) != 0) return;
+  char text[128];
+  FormatMsg(text, sizeof(text), 304, "Not enough memory for a list of %d messages.", count);
+  ShowError(text);
 }
 
 }  // namespace corvane

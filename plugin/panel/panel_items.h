@@ -22,8 +22,15 @@ bool ReplaceColumn(PluginPanelItem* item, int index, const char* text);
 void FreeColumns(PluginPanelItem* item);
 // Releases every item's columns and then the array, as FreeFindData does.
 void FreeItems(PluginPanelItem* items, int count);
+// The most items a listing holds: beyond it an array of items alone takes gigabytes.
+inline constexpr int kMostListedItems = 1000000;
+
 // A zero-filled array with room for `count` items and one more (so never empty), or
-// null when the count is negative or the memory is not there.
+// null when the count is negative, above kMostListedItems, or the memory is not there.
 PluginPanelItem* NewItems(int count);
+
+// Tells the user once that a listing of `count` items could not be built (not while
+// the host searches, OPM_FIND in op_mode).
+void ShowListingFailure(int count, int op_mode);
 
 }  // namespace corvane

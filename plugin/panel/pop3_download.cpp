@@ -1,9 +1,12 @@
 #include "plugin/panel/pop3_download.h"
 
+#include <climits>
+
 #include "plugin/panel/message_file_name.h"
 #include "plugin/panel/message_file_time.h"
 #include "plugin/panel/message_file_writer.h"
 #include "plugin/shell/host_ui.h"
+#include "plugin/shell/message_format.h"
 
 namespace corvane {
 
@@ -12,6 +15,17 @@ int DownloadPop3Message(MailClient* pop3, const PluginPanelItem& item, const cha
   const bool silent = (op_mode & OPM_SILENT) != 0;
   if (!pop3->Retrieve(number, silent ? kRetrieveSilent : 0)) {
     ShowError(pop3->LastError());
+    return 0;
+  }
+  // The item's size is the one LIST announced. A reply that ended early looks like a
+  // whole message; it is neither saved nor taken as a reason to delete.
+  const size_t announced = item.FindData.nFileSizeLow;
+  const size_t arrived = MessageTextSize(pop3->MessageText(), pop3->MessageLength());
+  if (arrived < announced) {
+    char text[256];
+    FormatMsg(text, sizeof(text), 303, "Message %d not saved, kept on the server: %d of %d bytes arrived.", number,
+              static_cast<int>(arrived), static_cast<int>(announced > INT_MAX ? INT_MAX : announced));
+    ShowError(text);
     return 0;
   }
   MessageFileWriter file;

@@ -1,9 +1,5 @@
 #include "plugin/panel/quick_view.h"
 
-#include <unistd.h>
-
-#include <string>
-
 #include "platform/temp_file.h"
 #include "plugin/panel/corvane.h"
 #include "plugin/panel/message_file_name.h"
@@ -16,20 +12,8 @@ namespace corvane {
 
 namespace {
 
-// Removes the temporary file when the quick view ends, also by an exception.
-class TemporaryFile {
- public:
-  TemporaryFile() : path_(platform::CreateTempFile("cvl")) {}
-  ~TemporaryFile() {
-    if (!path_.empty()) unlink(path_.c_str());
-  }
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  const char* path() const { return path_.empty() ? nullptr : path_.c_str(); }
-
- private:
-  std::string path_;
-};
+// Quick-view files start so; those of a program that was killed are removed at start.
+constexpr char kQuickViewPrefix[] = "cvl";
 
 long CurrentMessageNumber(Corvane* panel) {
   PanelInfo info{};
@@ -67,13 +51,16 @@ bool FetchBeginning(Corvane* panel, int n, MessageFileWriter* file) {
 
 }  // namespace
 
+void RemoveStaleQuickViewFiles() { platform::RemoveStaleTempFiles(kQuickViewPrefix); }
+
 void QuickView(Corvane* panel, bool edit) {
   if (panel->Level < 1) return;
   const long n = CurrentMessageNumber(panel);
   if (n == 0) return;
-  TemporaryFile temporary;
+  // Written through the descriptor it was created with: the name is never opened again.
+  platform::TempFile temporary(kQuickViewPrefix);
   MessageFileWriter file;
-  if (temporary.path() == nullptr || !file.Create(temporary.path())) {
+  if (temporary.path() == nullptr || !file.Adopt(temporary.Duplicate())) {
     ShowError(Msg(230));
     return;
   }

@@ -9,4 +9,8 @@ class Corvane;
 
 void QuickView(Corvane* panel, bool edit);
 
+// Removes the quick-view files that a killed program left behind; those of programs
+// still running stay.
+void RemoveStaleQuickViewFiles();
+
 }  // namespace corvane

@@ -17,6 +17,7 @@
 #include "plugin/panel/navigation.h"
 #include "plugin/panel/panel_description.h"
 #include "plugin/panel/process_key.h"
+#include "plugin/panel/quick_view.h"
 #include "plugin/shell/break_event.h"
 #include "plugin/shell/guard.h"
 #include "plugin/shell/host_ui.h"
@@ -44,6 +45,7 @@ extern "C" {
 void SetStartupInfo(const PluginStartupInfo* Info) {
   ClearBreak();  // a host that starts anew has had no break yet
   InitialiseFromHost(Info);
+  RemoveStaleQuickViewFiles();
 }
 
 void GetPluginInfo(PluginInfo* Info) { FillPluginInfo(Info); }

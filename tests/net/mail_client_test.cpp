@@ -1,6 +1,8 @@
 // The POP3 session against the scripted peer, byte for byte: login and its failures,
 // STAT and LIST parsing, multi-line replies split anywhere, over-long status lines,
 // time-outs and cancel, the session log, and the keep-alive NOOP.
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -174,6 +176,91 @@ TEST_F(MailClientTest, ListFillsTablesAndRefusesMoreEntriesThanCount) {
       EXPECT_STREQ(client.LastError(), Error(16).c_str());
     }
     EXPECT_THAT(peer.Finish(), IsEmpty());
+  }
+}
+
+TEST_F(MailClientTest, StatRefusesCountsNoListingCanHold) {
+  struct Case {
+    const char* reply;
+    std::string error;  // empty: accepted
+  } cases[] = {
+      {"+OK 2147483647 0\r\n", "The server announces 2147483647 messages; a listing holds at most 1000000."},
+      {"+OK 4294967295 8\r\n", "The server announces 4294967295 messages; a listing holds at most 1000000."},
+      {"+OK 1000001 8\r\n", "The server announces 1000001 messages; a listing holds at most 1000000."},
+      {"+OK -1 0\r\n", "The server announces -1 messages; a listing holds at most 1000000."},
+      {"+OK 2 -5\r\n", Error(301)},
+      {"+OK 1000000 8\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    ScriptedPeer peer;
+    ScriptLogin(peer).Expect("STAT\r\n").Send(c.reply);
+    peer.Start();
+    MailClient client(0, "", 0);
+    ASSERT_EQ(Login(client, peer), 1);
+    EXPECT_EQ(client.Stat(), c.error.empty() ? 1 : 0) << c.reply;
+    if (!c.error.empty()) {
+      EXPECT_EQ(client.LastError(), c.error) << c.reply;
+      EXPECT_EQ(client.Count, 0) << c.reply;
+      EXPECT_EQ(client.Sizes, nullptr) << c.reply;
+    }
+    EXPECT_THAT(peer.Finish(), IsEmpty());
+  }
+}
+
+TEST_F(MailClientTest, ListRefusesLinesThatAreNoMessageAndKeepsWhatWasListed) {
+  struct Case {
+    const char* lines;
+    int listed;  // -1: refused with message 21
+  } cases[] = {
+      {"1 -5\r\n", -1},
+      {"1 4294967296\r\n", -1},
+      {"-1 5\r\n", -1},
+      {"0 5\r\n", -1},
+      {"1\r\n", -1},
+      {"one 5\r\n", -1},
+      {"1 120\r\n2\t4000 extra\r\n", 2},
+      {"7 120\r\n", 1},  // fewer lines than STAT counted
+  };
+  for (const Case& c : cases) {
+    ScriptedPeer peer;
+    ScriptLogin(peer).Expect("STAT\r\n").Send("+OK 3 9000\r\n").Expect("LIST\r\n").Send(
+        std::string("+OK\r\n") + c.lines + ".\r\n");
+    peer.Start();
+    MailClient client(0, "", 0);
+    ASSERT_EQ(Login(client, peer), 1);
+    ASSERT_EQ(client.Stat(), 1);
+    EXPECT_EQ(client.List(), c.listed < 0 ? 0 : 1) << c.lines;
+    if (c.listed < 0) {
+      EXPECT_STREQ(client.LastError(), Error(21).c_str()) << c.lines;
+    } else {
+      EXPECT_EQ(client.Count, c.listed) << c.lines;
+      EXPECT_EQ(client.SizeOf(client.Numbers[0]), 120) << c.lines;
+    }
+    EXPECT_THAT(peer.Finish(), IsEmpty());
+  }
+}
+
+TEST_F(MailClientTest, BytesAfterTheEndOfAReplyEndTheConnection) {
+  // A stray reply after the message, in the same read: it answers nothing that was
+  // asked, so it must neither become part of the message nor answer the next command.
+  for (bool retrieve : {true, false}) {
+    ScriptedPeer peer;
+    ScriptLogin(peer).Expect("STAT\r\n").Send("+OK 1 6\r\n");
+    if (retrieve) {
+      peer.Expect("RETR 1\r\n").Send("+OK\r\nbody\r\n.\r\n+OK stray\r\n");
+    } else {
+      peer.Expect("LIST\r\n").Send("+OK\r\n1 6\r\n.\r\n+OK\r\n");
+    }
+    peer.Start();
+    MailClient client(0, "", 0);
+    ASSERT_EQ(Login(client, peer), 1);
+    ASSERT_EQ(client.Stat(), 1);
+    EXPECT_EQ(retrieve ? client.Retrieve(1, kRetrieveSilent) : client.List(), 0);
+    EXPECT_STREQ(client.LastError(), Error(302).c_str());
+    EXPECT_EQ(std::string(client.MessageText()).find("stray"), std::string::npos);
+    EXPECT_EQ(client.Delete(1), 0);
+    peer.Finish();
+    EXPECT_EQ(peer.received().find("DELE"), std::string::npos) << peer.received();
   }
 }
 
@@ -380,6 +467,18 @@ TEST_F(MailClientTest, SecondSessionCannotOpenTheLogAndWritesNone) {
     MailClient second(1, log.c_str(), 0);
   }
   EXPECT_EQ(corvane_test::LogEntries(ReadFile(log)), "|Starting MailClient..\n|Closing MailClient..\n");
+}
+
+TEST_F(MailClientTest, ALogReadableByOthersIsMadePrivateWhenOpened) {
+  corvane_test::TempDir dir;
+  const std::string log = dir.File("corvane.pop");
+  corvane_test::WriteFile(log, "older entries\r\n");
+  ASSERT_EQ(chmod(log.c_str(), 0644), 0);
+  { MailClient client(1, log.c_str(), 0); }
+  struct stat info;
+  ASSERT_EQ(stat(log.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(ReadFile(log).rfind("older entries\r\n", 0), 0u) << "appended to, not replaced";
 }
 
 TEST_F(MailClientTest, KeepAliveSendsNoopEveryPeriodPlusOneWhileIdleAndNoneWhileLocked) {

@@ -2,6 +2,8 @@
 // written into files, the resume line, the destination dialog and the file names of
 // items in a folder.
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -101,7 +103,40 @@ TEST(WriteMessageTextTest, UnstuffsDropsTheEndMarkAndKeepsLinesWhole) {
       {std::string("nul\0inside\r\n.\r\n", 15), std::string("nul\0inside\r\n", 12)},
       {"", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(Written(c.reply), c.file) << c.reply.substr(0, 40);
+  for (const Case& c : cases) {
+    EXPECT_EQ(Written(c.reply), c.file) << c.reply.substr(0, 40);
+    // The size compared with the one the server announced is what lands in the file.
+    EXPECT_EQ(MessageTextSize(c.reply.data(), c.reply.size()), c.file.size()) << c.reply.substr(0, 40);
+  }
+}
+
+TEST(MessageFileWriterTest, ALinkUnderTheNameIsReplacedAndWhereItPointsStaysAsItWas) {
+  TempDir dir, elsewhere;
+  const std::string target = elsewhere.File("precious");
+  WriteFile(target, "not to be touched");
+  const std::string link = dir.File("1.MSG");
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+
+  MessageFileWriter appended;
+  EXPECT_FALSE(appended.OpenForAppend(link.c_str())) << "a resume never continues through a link";
+
+  MessageFileWriter file;
+  ASSERT_TRUE(file.Create(link.c_str()));
+  file.Write("message", 7);
+  ASSERT_TRUE(file.Finish());
+  struct stat info;
+  ASSERT_EQ(lstat(link.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  EXPECT_EQ(ReadFile(link), "message");
+  EXPECT_EQ(ReadFile(target), "not to be touched");
+
+  // A dangling link: nothing is created where it points.
+  const std::string dangling = dir.File("2.MSG");
+  ASSERT_EQ(symlink(elsewhere.File("new").c_str(), dangling.c_str()), 0);
+  MessageFileWriter second;
+  ASSERT_TRUE(second.Create(dangling.c_str()));
+  ASSERT_TRUE(second.Finish());
+  EXPECT_FALSE(corvane_test::FileExists(elsewhere.File("new")));
 }
 
 TEST(MessageFileWriterTest, AFullDiskIsAFailure) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -80,6 +81,21 @@ TEST_F(RegistryTest, FirstUseCreatesAPrivateFileWithItsFolders) {
   Create("Software\\Corvane");
   struct stat info;
   ASSERT_EQ(stat(file_.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(RegistryTest, AnExistingFileReadableByOthersIsMadePrivate) {
+  // Settings kept by an earlier program, or copied by hand, under the umask's mode.
+  SetText(Create("Common"), "Where", "kept");
+  const std::string kept = folder_ / "kept.db";
+  std::filesystem::copy_file(file_, kept);
+  ASSERT_EQ(chmod(kept.c_str(), 0644), 0);
+  ScopedEnvironment other("CORVANE_REGISTRY", kept);
+  RegKey key = 0;
+  ASSERT_EQ(RegOpenKey("Common", &key), kRegOk);
+  EXPECT_EQ(ReadText(key, "Where"), "kept");
+  struct stat info;
+  ASSERT_EQ(stat(kept.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
