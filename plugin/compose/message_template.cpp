@@ -15,7 +15,7 @@ namespace corvane {
 
 namespace {
 
-// "This header line was ignored: ..."
+// "Header line ignored: its name holds a blank, a colon or non-ASCII:"
 constexpr int kIgnoredHeaderLine = 268;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
