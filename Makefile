@@ -3,16 +3,22 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= 2
+# `make run` installs and builds only what running needs; everything else also what
+# the tests need (scripts/deps run|test).
+DEPS = test
+TEST_FLAGS = -DCORVANE_TESTS=ON
+run: DEPS = run
+run: TEST_FLAGS =
 
 .PHONY: all deps configure build test run demo tsan clean
 
 all: build
 
 deps:
-	@scripts/deps
+	@scripts/deps $(DEPS)
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja $(TEST_FLAGS) $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)

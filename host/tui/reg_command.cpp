@@ -217,6 +217,37 @@ int Import(std::istream& in, std::ostream& err) {
   return 0;
 }
 
+// True for text that reads as a whole number: digits, an optional minus first.
+bool LooksLikeNumber(const std::string& text) {
+  size_t start = !text.empty() && text[0] == '-' ? 1 : 0;
+  return text.size() > start && text.find_first_not_of("0123456789", start) == std::string::npos;
+}
+
+// `set` stores text. The host cannot know which values a plugin reads as numbers, so
+// it warns where text most likely stands for one: a number value is overwritten with
+// text, or the text is a number. Gives the warning, or "" when there is none.
+std::string TextForNumberWarning(const std::string& path, const std::string& name, const std::string& text) {
+  bool was_number = false;
+  RegKey key = 0;
+  if (platform::RegOpenKey(path.c_str(), &key) == platform::kRegOk) {
+    uint32_t type = 0;
+    std::string data;
+    was_number = ReadValue(key, name, &type, &data) && type == platform::kRegDword;
+    platform::RegCloseKey(key);
+  }
+  const bool digits = LooksLikeNumber(text);
+  if (!was_number && !digits) return "";
+  const std::string where = platform::ConsoleToUtf8(path) + " " + platform::ConsoleToUtf8(name);
+  const std::string setnum = "corvane reg setnum \"" + platform::ConsoleToUtf8(path) + "\" " +
+                             platform::ConsoleToUtf8(name) + " " + (digits ? text : "NUMBER");
+  if (was_number && !digits) {
+    return "corvane reg: warning: " + where + " held a number and now holds text that is no number; " +
+           "where a number is read it takes its default. To store a number: " + setnum + "\n";
+  }
+  return "corvane reg: warning: " + where + (was_number ? " held a number and" : "") +
+         " is stored as text. If it is a number setting, store it as a number: " + setnum + "\n";
+}
+
 }  // namespace
 
 std::string FormatRegValue(uint32_t type, const std::string& data) {
@@ -350,8 +381,10 @@ int RunRegCommand(const std::vector<std::string>& args, std::istream& in, std::o
     }
     uint32_t type = platform::kRegSz;
     std::string data;
+    std::string warning;
     if (command == "set") {
       data = platform::Utf8ToConsole(args[3]) + '\0';
+      warning = TextForNumberWarning(path, name, args[3]);
     } else if (!ParseRegValue("dword:" + args[3], &type, &data)) {
       err << "corvane reg: " << args[3] << " is not a whole number\n";
       return 2;
@@ -364,6 +397,7 @@ int RunRegCommand(const std::vector<std::string>& args, std::istream& in, std::o
       err << "corvane reg: " << to_utf8(path) << " " << args[2] << ": " << Reason(result) << "\n";
       return 1;
     }
+    err << warning;
     return 0;
   }
   if (command == "delete") {

@@ -4,7 +4,8 @@
 //
 //   corvane reg list [KEY]              subkeys and values of a key
 //   corvane reg get KEY NAME            one value
-//   corvane reg set KEY NAME TEXT       a text value (REG_SZ)
+//   corvane reg set KEY NAME TEXT       a text value (REG_SZ); warns when the text
+//                                       is a number or replaces a number value
 //   corvane reg setnum KEY NAME NUMBER  a number value (REG_DWORD)
 //   corvane reg delete KEY [NAME]       a value, or a key without subkeys
 //   corvane reg delete -r KEY           a key with everything below it

@@ -7,12 +7,16 @@
 #include "plugin/compose/source_lines.h"
 #include "plugin/config/settings_store.h"
 #include "plugin/panel/corvane.h"
+#include "plugin/shell/host_ui.h"
 #include "plugin/shell/startup.h"
 #include "plugin/shell/text.h"
 
 namespace corvane {
 
 namespace {
+
+// "Header line ignored: its name holds a blank, a colon or non-ASCII:"
+constexpr int kIgnoredHeaderLine = 268;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -86,7 +90,16 @@ void ExpandValue(const char* value, const OutgoingMessage* message, char* out, s
   }
 }
 
-void ApplyHeader(Corvane* panel, const char* rest, OutgoingMessage* message) {
+// A header line whose name could not be sent as one: the box names the line, once a
+// send, since the user may otherwise never learn why the header is missing.
+void TellIgnoredHeader(const char* line, OutgoingMessage* message) {
+  if (message->IgnoredHeaderTold != 0) return;
+  message->IgnoredHeaderTold = 1;
+  const char* items[] = {Msg(13), Msg(kIgnoredHeaderLine), line, Msg(11)};
+  Startup.Message(Startup.ModuleNumber, FMSG_WARNING, nullptr, items, 4, 1);
+}
+
+void ApplyHeader(Corvane* panel, const char* directive, const char* rest, OutgoingMessage* message) {
   const char* equals = std::strchr(rest, '=');
   if (equals == nullptr) return;
   char name[kTemplateLineMax + 1];
@@ -94,7 +107,11 @@ void ApplyHeader(Corvane* panel, const char* rest, OutgoingMessage* message) {
   TrimLine(name);
   char value[kTemplateLineMax + 1];
   TrimmedRest(equals + 1, value, sizeof(value));
-  if (!IsFieldName(name) || IsRefusedHeaderName(name) || message->ExtraHeaderCount >= kMaxExtraHeaders) return;
+  if (!IsFieldName(name)) {
+    TellIgnoredHeader(directive, message);
+    return;
+  }
+  if (IsRefusedHeaderName(name) || message->ExtraHeaderCount >= kMaxExtraHeaders) return;
   char line[kExtraHeaderSize] = {};
   CopyText(line, name);
   if (std::strlen(name) < 500) {
@@ -136,7 +153,7 @@ void ApplyDirective(Corvane* panel, const char* line, OutgoingMessage* message) 
     ApplySet(panel, rest, message);
   } else if (StartsWithNoCase(line, "header")) {
     TrimmedRest(line + 6, rest, sizeof(rest));
-    ApplyHeader(panel, rest, message);
+    ApplyHeader(panel, line, rest, message);
   } else if (StartsWithNoCase(line, "attach")) {
     ApplyAttach(panel, line + 6, message);
   }

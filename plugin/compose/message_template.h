@@ -9,8 +9,10 @@
 //   attach minutes.pdf
 //   %end%
 //
-// Nothing in a block is reported: unknown lines and lines beyond the limits are
-// dropped. The block is not sent; the body begins after it.
+// Unknown lines and lines beyond the limits are dropped without a word. A header line
+// whose name is no header name (a blank, a colon, a byte outside printable ASCII) is
+// dropped too, and named in a warning box, once a send. The block is not sent; the
+// body begins after it.
 #pragma once
 
 #include <cstdio>

@@ -53,6 +53,9 @@ struct OutgoingMessage {
   int ExtraHeaderCount = 0;
   std::unique_ptr<char[]> Attachments[kMaxAttachments];
   int AttachmentCount = 0;
+  // The user was told of a header line the block had to ignore: once per send, so a
+  // batch of files with the same block shows the box once. Release keeps it.
+  int IgnoredHeaderTold = 0;
 };
 
 // Empty texts, Kind 0, PartState 0, no extra header lines and no attachments.

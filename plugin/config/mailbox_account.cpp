@@ -126,8 +126,24 @@ int CreateMailbox(const MailboxAccount& record) {
   return UpdateMailbox(record);
 }
 
+bool MailboxNameTaken(const char* name, const char* own_name) {
+  if (own_name != nullptr && CompareNoCase(name, own_name) == 0) return false;
+  char path[kKeyPathSize];
+  JoinKeyPath(path, MailboxesPath, name);
+  platform::RegKey key = 0;
+  if (platform::RegOpenKey(path, &key) != platform::kRegOk) return false;
+  platform::RegCloseKey(key);
+  return true;
+}
+
 int RenameMailbox(const MailboxAccount& record, const char* old_name) {
   if (std::strcmp(record.MailboxName, old_name) == 0) return 0;
+  if (CompareNoCase(record.MailboxName, old_name) == 0) {
+    // Key names compare without case, so the old key is the new one: it is written
+    // again under the new spelling, from the record that holds all its values.
+    DeleteMailbox(old_name);
+    return UpdateMailbox(record);
+  }
   int created = CreateMailbox(record);
   if (created != 0) return created;
   return DeleteMailbox(old_name);

@@ -17,6 +17,11 @@ inline constexpr size_t kMaxPasswordLength = 69;
 inline constexpr uint32_t kMailboxPop3 = 0;
 inline constexpr uint32_t kMailboxImap4 = 1;
 
+// The well-known port of each protocol, given to a new mailbox and moved with its type.
+inline constexpr uint32_t kPop3Port = 110;
+inline constexpr uint32_t kImap4Port = 143;
+inline constexpr uint32_t DefaultIncomingPort(uint32_t type) { return type == kMailboxPop3 ? kPop3Port : kImap4Port; }
+
 struct MailboxAccount {
   char MailboxName[kMailboxTextSize];  // the key's name, unique among mailboxes
   char UserName[kMailboxTextSize];     // full name for outgoing mail; any characters
@@ -55,8 +60,13 @@ int UpdateMailbox(const MailboxAccount& record);
 // without regard to case), shows message 15, writes nothing and gives -1; else 0.
 int CreateMailbox(const MailboxAccount& record);
 
+// True when a mailbox `name` is stored (names compare without regard to case) and is
+// not `own_name`, the one being edited (nullptr for a new mailbox). Shows nothing.
+bool MailboxNameTaken(const char* name, const char* own_name);
+
 // Stores the record under its new name and removes the key `old_name`. A taken name
-// gives -1 (message 15) and leaves both keys alone; equal names give 0 at once.
+// gives -1 (message 15) and leaves both keys alone; equal names give 0 at once. A new
+// name that differs only in letter case rewrites the key under the new spelling.
 int RenameMailbox(const MailboxAccount& record, const char* old_name);
 
 // Removes the mailbox's key with its values. Gives 0 whatever the registry answers.

@@ -145,7 +145,7 @@ bool CharactersAllowed(const MailboxAccount& record) {
 int EditMailbox(MailboxAccount* record, bool is_new) {
   if (is_new) {
     record->SMTPport = 25;
-    record->POPport = 110;
+    record->POPport = kPop3Port;
   }
   FarDialogItem items[kItemCount];
   ExpandDialogTemplate(kTemplate, items, kItemCount);
@@ -163,8 +163,19 @@ int EditMailbox(MailboxAccount* record, bool is_new) {
     }
     edited = *record;
     TakeItems(items, &edited);
+    // A port still at the old protocol's own port follows the protocol switch; a port
+    // the user chose stays.
+    if (edited.Type != record->Type && edited.POPport == DefaultIncomingPort(record->Type)) {
+      edited.POPport = DefaultIncomingPort(edited.Type);
+    }
     if (!CharactersAllowed(edited)) {
       ShowError(Msg(17));
+      continue;
+    }
+    // A taken name is refused before anything is written, and the dialog comes back
+    // with what the user typed.
+    if (MailboxNameTaken(edited.MailboxName, is_new ? nullptr : old_name)) {
+      ShowError(Msg(15));
       continue;
     }
     break;

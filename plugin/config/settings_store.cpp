@@ -1,5 +1,6 @@
 #include "plugin/config/settings_store.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "plugin/shell/text.h"
@@ -60,18 +61,49 @@ int ReadString(uint32_t root, const char* base, const char* sub, const char* nam
   return found;
 }
 
+namespace {
+
+// Text made of decimal digits, with an optional leading minus, that fits an int: the
+// form in which a number set by hand as text reaches the registry ("30").
+bool ParseNumberText(const char* bytes, uint32_t length, int* out) {
+  if (length > 0 && bytes[length - 1] == '\0') --length;
+  uint32_t at = 0;
+  const bool negative = length > 0 && bytes[0] == '-';
+  if (negative) ++at;
+  if (at == length) return false;
+  int64_t value = 0;
+  for (; at < length; ++at) {
+    if (bytes[at] < '0' || bytes[at] > '9') return false;
+    value = value * 10 + (bytes[at] - '0');
+    if (value > int64_t{INT32_MAX} + 1) return false;
+  }
+  if (negative) value = -value;
+  if (value < INT32_MIN || value > INT32_MAX) return false;
+  *out = static_cast<int>(value);
+  return true;
+}
+
+}  // namespace
+
 int ReadInt(uint32_t root, const char* base, const char* sub, const char* name, int* out, int default_value) {
   platform::RegKey key = OpenForRead(root, base, sub);
   int found = 0;
   if (key != 0) {
     uint32_t type = 0;
-    int32_t stored = 0;
+    // Room for any number written as text; longer data is no number.
+    char stored[16] = {};
     uint32_t length = sizeof(stored);
-    // Only a 4-byte number is a number; text or short data stored under the name is not.
-    found = platform::RegQueryValue(key, name, &type, &stored, &length) == platform::kRegOk &&
-            type == platform::kRegDword && length == sizeof(stored);
+    if (platform::RegQueryValue(key, name, &type, stored, &length) == platform::kRegOk) {
+      if (type == platform::kRegDword && length == sizeof(int32_t)) {
+        int32_t number = 0;
+        std::memcpy(&number, stored, sizeof(number));
+        *out = number;
+        found = 1;
+      } else if (type == platform::kRegSz) {
+        found = ParseNumberText(stored, length, out);
+      }
+    }
     platform::RegCloseKey(key);
-    if (found) *out = stored;
   }
   if (!found) *out = default_value;
   return found;

@@ -27,6 +27,9 @@ void WriteInt(uint32_t root, const char* base, const char* sub, const char* name
 // is copied into the buffer and the result is 0. The text is always terminated.
 int ReadString(uint32_t root, const char* base, const char* sub, const char* name, char* buffer,
                const char* default_text, size_t size);
+// A number is a 4-byte number value, or a text of decimal digits (an optional minus
+// first) that fits an int, as a number set by hand as text is stored. 1 when the value
+// was such a number; otherwise *out is the default and the result is 0.
 int ReadInt(uint32_t root, const char* base, const char* sub, const char* name, int* out, int default_value);
 // The registry's result of deleting the key; a key with subkeys is not deleted.
 int DeleteKey(uint32_t root, const char* base, const char* sub);

@@ -205,6 +205,15 @@ int ChooseMailbox(Corvane* panel) {
     any_default = any_default || items[i].Selected;
   }
   if (!any_default) items[0].Selected = 1;
+  // The cursor leaves the preselected mailbox as soon as the user moves it; the mark
+  // keeps showing which one Enter would have taken (the first selected, as the host
+  // places the cursor there).
+  for (int i = 0; i < panel->MailboxCount; ++i) {
+    if (items[i].Selected) {
+      items[i].Checked = 1;
+      break;
+    }
+  }
   int chosen = Startup.Menu(Startup.ModuleNumber, -1, -1, 0, FMENU_AUTOHIGHLIGHT, Msg(108), nullptr, "Contents",
                             nullptr, nullptr, items.get(), panel->MailboxCount);
   if (chosen < 0 || chosen >= panel->MailboxCount) return 1;

@@ -17,7 +17,8 @@ bool IsOneOf(unsigned char c, const char* set) { return c != '\0' && std::strchr
 
 bool StartsDelimiter(unsigned char c) { return IsOneOf(c, "+-*/=;(),><![]&|"); }
 bool IsOperatorCharacter(unsigned char c) { return IsOneOf(c, "<>!=&|"); }
-bool EndsWord(unsigned char c) { return c == '\0' || c == '\t' || c == '\r' || IsOneOf(c, " ;,+-<>/*=()![]&|"); }
+bool IsLineEndByte(unsigned char c) { return c == '\r' || c == '\n'; }
+bool EndsWord(unsigned char c) { return c == '\0' || c == '\t' || IsLineEndByte(c) || IsOneOf(c, " ;,+-<>/*=()![]&|"); }
 
 bool IsOperatorPair(unsigned char first, unsigned char second) {
   static const char* const kPairs[] = {"<=", ">=", "==", "!=", "&&", "||"};
@@ -50,7 +51,7 @@ void ScanLiteral(ScriptContext& context, char quote, TokenKind kind) {
   Token& token = context.token;
   size_t at = context.position + 1;
   size_t kept = 0;
-  while (text[at] != '\0' && text[at] != '\r' && text[at] != quote) {
+  while (text[at] != '\0' && !IsLineEndByte(static_cast<unsigned char>(text[at])) && text[at] != quote) {
     if (kept < kMaxTokenLength) token.text[kept++] = text[at];
     ++at;
   }
@@ -95,13 +96,13 @@ TokenKind ScanToken(ScriptContext& context) {
   const unsigned char c = static_cast<unsigned char>(text[token.start]);
   if (c == '\0') {
     token.code = kCodeEndOfText;
-  } else if (c == '\r') {
-    // A line ends with CR LF. A CR without its LF still ends the line, but the byte
-    // after it stays part of the script.
+  } else if (IsLineEndByte(c)) {
+    // A line ends with CR LF as the editor writes it, with a lone LF as Linux editors
+    // write it, or with a lone CR; CR LF is one line end, not two.
     CopyText(token.text, "\r\n");
     token.code = kCodeLineEnd;
     ++context.position;
-    if (text[context.position] == '\n') ++context.position;
+    if (c == '\r' && text[context.position] == '\n') ++context.position;
   } else if (StartsDelimiter(c)) {
     token.text[0] = static_cast<char>(c);
     token.text[1] = '\0';

@@ -30,7 +30,7 @@ void ReportFatalError(const char* operation) {
   char text[200];
   FormatText(text, sizeof(text),
              "An unhandled exception occured in %s. Program must be terminated.\r\n"
-             "Please save your work and restart FAR.",
+             "Please save your work and restart corvane.",
              operation);
   const char* title = "Corvane - Fatal error";
   // The bell stands for the system's beep; the host shows the box once the entry

@@ -139,6 +139,37 @@ TEST_F(TemplateTest, RefusedHeaderNamesAndSurplusLinesAreDropped) {
   EXPECT_STREQ(message.Attachments[99].get(), "f99");
 }
 
+TEST_F(TemplateTest, AHeaderNameThatCannotBeSentIsNamedOnceASend) {
+  const std::string block = Crlf(
+      "%start%\n"
+      "header From = refused quietly\n"
+      "header X Project = Falcon\n"
+      "header X-Good = kept\n"
+      "header X-Caf\xc3\xa9 = b\n"
+      "%end%\nbody\n");
+  ReadFileBlock(block);
+  EXPECT_EQ(Headers(), (std::vector<std::string>{"X-Good: kept"}));
+  auto boxes = harness.ui.Questions();
+  ASSERT_EQ(boxes.size(), 1u) << "one box for the send, not one per line";
+  EXPECT_EQ(boxes[0]->flags, static_cast<uint32_t>(FMSG_WARNING));
+  EXPECT_EQ(boxes[0]->texts, (std::vector<std::string>{harness.Msg(13), harness.Msg(268), "header X Project = Falcon",
+                                                       harness.Msg(11)}));
+
+  // The next file of the same send carries the same block: nothing more is shown.
+  ReleaseOutgoingMessage(&message);
+  ReadFileBlock(block);
+  EXPECT_EQ(harness.ui.Questions().size(), 1u);
+
+  // A new send tells again; the editor's block as a file's.
+  ClearOutgoingMessage(&message);
+  harness.host.editor().SetText("%start%\r\nheader X:Colon = v\r\n%end%\r\nbody");
+  ReadEditorHeaderBlock(&panel, &message);
+  boxes = harness.ui.Questions();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1]->texts.at(2), "header X:Colon = v");
+  EXPECT_EQ(message.BodyStart, 3);
+}
+
 TEST_F(TemplateTest, LongValuesAreCutToTheirFields) {
   const std::string value(700, 'v');
   ApplyDirective(&panel, ("set %subj% = " + value).c_str(), &message);

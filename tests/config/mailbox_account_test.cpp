@@ -142,6 +142,7 @@ TEST(MailboxAccountTest, CreateRenameAndDelete) {
       {"Home", "Home", 0, {"Home", "Work"}, {}},
       {"Home", "Work", -1, {"Home", "Work"}, {}},
       {"Home", "Private", 0, {"Private", "Work"}, {"Home"}},
+      {"Private", "PRIVATE", 0, {"PRIVATE", "Work"}, {}},
   };
   for (const Case& c : cases) {
     harness.ui.Clear();
@@ -154,8 +155,18 @@ TEST(MailboxAccountTest, CreateRenameAndDelete) {
   MailboxAccount read{};
   ReadMailbox(&read, "Private");
   EXPECT_STREQ(read.Password, "moved");
+  std::unique_ptr<MailboxAccount[]> list;
+  int count = 0;
+  LoadMailboxList(&list, &count);
+  ASSERT_EQ(count, 2);
+  EXPECT_STREQ(list[0].MailboxName, "PRIVATE") << "the key takes the new spelling";
   ReadMailbox(&read, "Work");
   EXPECT_STREQ(read.Password, "") << "a failed rename leaves the taken mailbox alone";
+
+  EXPECT_FALSE(MailboxNameTaken("private", "PRIVATE")) << "its own name in any case";
+  EXPECT_TRUE(MailboxNameTaken("work", "PRIVATE"));
+  EXPECT_TRUE(MailboxNameTaken("Private", nullptr));
+  EXPECT_FALSE(MailboxNameTaken("Nowhere", nullptr));
 
   EXPECT_EQ(DeleteMailbox("Private"), 0);
   EXPECT_EQ(DeleteMailbox("Nowhere"), 0);

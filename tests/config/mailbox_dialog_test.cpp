@@ -1,5 +1,6 @@
 #include "plugin/config/mailbox_dialog.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,7 +95,7 @@ TEST(MailboxDialogTest, EntriesAreStoredAndLongPasswordsCutTo69) {
   MailboxAccount record{};
   ASSERT_EQ(EditMailbox(&record, true), 0);
   EXPECT_EQ(StoredMailboxInt("Imap", "Type"), 1);
-  EXPECT_EQ(StoredMailboxInt("Imap", "POPport"), 110) << "an IMAP4 account keeps the port typed";
+  EXPECT_EQ(StoredMailboxInt("Imap", "POPport"), 143) << "the POP3 port it was shown moved with the protocol";
   EXPECT_EQ(StoredMailboxInt("Imap", "SMTPport"), 587);
   EXPECT_EQ(StoredMailboxInt("Imap", "UseAuth"), 1);
   EXPECT_EQ(StoredMailboxInt("Imap", "Timeout"), 7);
@@ -185,16 +186,24 @@ TEST(MailboxDialogTest, CancelLeavesTheRecordAndTheRegistryAlone) {
   EXPECT_TRUE(harness.ui.Errors().empty());
 }
 
-TEST(MailboxDialogTest, ExistingMailboxIsRewrittenRenamedOrRefusedATakenName) {
+// The stored mailbox names as they are spelled, in the registry's order.
+std::vector<std::string> StoredNames() {
+  std::unique_ptr<MailboxAccount[]> list;
+  int count = 0;
+  LoadMailboxList(&list, &count);
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) names.push_back(list[i].MailboxName);
+  return names;
+}
+
+TEST(MailboxDialogTest, ExistingMailboxIsRewrittenOrRenamed) {
   struct Case {
     const char* new_name;
-    int result;
-    std::vector<const char*> present;
-    std::vector<const char*> absent;
+    std::vector<std::string> stored;
   } cases[] = {
-      {"Home", 0, {"Home", "Work"}, {}},
-      {"Private", 0, {"Private", "Work"}, {"Home"}},
-      {"Work", -1, {"Home", "Work"}, {}},
+      {"Home", {"Home", "Work"}},
+      {"Private", {"Private", "Work"}},
+      {"HOME", {"HOME", "Work"}},  // a new letter case is a rename, not a taken name
   };
   for (const Case& c : cases) {
     PluginHarness harness;
@@ -210,16 +219,77 @@ TEST(MailboxDialogTest, ExistingMailboxIsRewrittenRenamedOrRefusedATakenName) {
       SetItemText(items, kOrganisation, "Changed");
       return kOk;
     });
-    EXPECT_EQ(EditMailbox(&record, false), c.result) << c.new_name;
-    for (const char* name : c.present) EXPECT_TRUE(MailboxKeyExists(name)) << c.new_name << ": " << name;
-    for (const char* name : c.absent) EXPECT_FALSE(MailboxKeyExists(name)) << c.new_name << ": " << name;
-    if (c.result == 0) {
-      EXPECT_EQ(RawMailboxValue(c.new_name, "Organisation"), std::string("Changed", 8));
-    } else {
-      EXPECT_EQ(harness.ui.Errors(), std::vector<std::string>{harness.Msg(15)});
-      EXPECT_EQ(RawMailboxValue("Home", "Organisation"), std::string(1, '\0'));
+    EXPECT_EQ(EditMailbox(&record, false), 0) << c.new_name;
+    EXPECT_TRUE(harness.ui.Errors().empty()) << c.new_name;
+    EXPECT_EQ(StoredNames(), c.stored) << c.new_name;
+    EXPECT_EQ(RawMailboxValue(c.new_name, "Organisation"), std::string("Changed", 8)) << c.new_name;
+    EXPECT_EQ(RawMailboxValue(c.new_name, "UserName"), std::string("Ann Smith", 10)) << c.new_name;
+  }
+}
+
+TEST(MailboxDialogTest, ATakenNameAsksAgainWithTheEntriesAndWritesNothing) {
+  for (bool is_new : {false, true}) {
+    PluginHarness harness;
+    ASSERT_EQ(CreateByDialog(harness, "Home", true), 0);
+    ASSERT_EQ(CreateByDialog(harness, "Work"), 0);
+    MailboxAccount record{};
+    if (!is_new) ReadMailbox(&record, "Home");
+    harness.ui.Clear();
+    harness.ui.AnswerDialog([&](FarDialogItem* items, int) {
+      if (is_new) FillRequired(items, "x");
+      SetItemText(items, kName, "WORK");
+      SetItemText(items, kOrganisation, "Typed");
+      SetItemChecked(items, kDefault, true);
+      return kOk;
+    });
+    harness.ui.AnswerDialog([&](FarDialogItem* items, int) {
+      EXPECT_STREQ(items[kName].Data, "WORK") << "the dialog keeps what was typed";
+      EXPECT_STREQ(items[kOrganisation].Data, "Typed");
+      EXPECT_TRUE(items[kDefault].Param.Selected);
+      EXPECT_TRUE(MailboxKeyExists("Home") && MailboxKeyExists("Work"));
+      EXPECT_EQ(StoredMailboxInt("Home", "Default"), 1) << "nothing is written for a refused name";
       EXPECT_EQ(RawMailboxValue("Work", "Organisation"), std::string(1, '\0'));
-    }
+      SetItemText(items, kName, "Office");
+      return kOk;
+    });
+    EXPECT_EQ(EditMailbox(&record, is_new), 0) << is_new;
+    EXPECT_EQ(harness.ui.Errors(), std::vector<std::string>{harness.Msg(15)}) << is_new;
+    EXPECT_EQ(RawMailboxValue("Office", "Organisation"), std::string("Typed", 6)) << is_new;
+    EXPECT_EQ(RawMailboxValue("Work", "Organisation"), std::string(1, '\0')) << is_new;
+    EXPECT_EQ(StoredNames(), is_new ? (std::vector<std::string>{"Home", "Office", "Work"})
+                                    : (std::vector<std::string>{"Office", "Work"}));
+  }
+}
+
+TEST(MailboxDialogTest, SwitchingTheProtocolMovesAPortLeftAtTheOldProtocolsPort) {
+  struct Case {
+    uint32_t stored_type;
+    uint32_t stored_port;
+    int chosen;
+    const char* typed_port;  // nullptr: the field as the dialog showed it
+    int saved_port;
+  } cases[] = {
+      {kMailboxPop3, 110, kImap4, nullptr, 143},
+      {kMailboxImap4, 143, kPop3, nullptr, 110},
+      {kMailboxPop3, 995, kImap4, nullptr, 995},   // a port of the user's own stays
+      {kMailboxPop3, 110, kImap4, "993", 993},
+      {kMailboxImap4, 110, kImap4, nullptr, 110},  // no switch, no move
+  };
+  for (const Case& c : cases) {
+    PluginHarness harness;
+    ASSERT_EQ(CreateByDialog(harness, "Home"), 0);
+    MailboxAccount record{};
+    ReadMailbox(&record, "Home");
+    record.Type = c.stored_type;
+    record.POPport = c.stored_port;
+    ASSERT_EQ(UpdateMailbox(record), 0);
+    harness.ui.AnswerDialog([&](FarDialogItem* items, int count) {
+      SelectRadio(items, count, c.chosen);
+      if (c.typed_port != nullptr) SetItemText(items, kPopPort, c.typed_port);
+      return kOk;
+    });
+    ASSERT_EQ(EditMailbox(&record, false), 0);
+    EXPECT_EQ(StoredMailboxInt("Home", "POPport"), c.saved_port) << c.stored_port << " -> " << c.chosen;
   }
 }
 

@@ -77,8 +77,6 @@ TEST_F(SettingsStoreTest, TextMustFitTheBufferWithItsTerminator) {
 TEST_F(SettingsStoreTest, ValueOfAnotherTypeOrLengthFallsBackToTheDefault) {
   platform::RegKey key = 0;
   ASSERT_EQ(platform::RegCreateKey(kBase, &key, nullptr), platform::kRegOk);
-  const char two[] = "5";  // a text where a number belongs
-  platform::RegSetValue(key, "Timeout", platform::kRegSz, two, sizeof(two));
   uint16_t short_number = 7;
   platform::RegSetValue(key, "LeadZero", platform::kRegDword, &short_number, sizeof(short_number));
   int32_t number = 1234;
@@ -88,8 +86,6 @@ TEST_F(SettingsStoreTest, ValueOfAnotherTypeOrLengthFallsBackToTheDefault) {
   platform::RegCloseKey(key);
 
   int value = 0;
-  EXPECT_EQ(ReadInt(kRoot, kBase, "", "Timeout", &value, 60), 0);
-  EXPECT_EQ(value, 60);
   EXPECT_EQ(ReadInt(kRoot, kBase, "", "LeadZero", &value, 0), 0);
   EXPECT_EQ(value, 0);
   char text[8];
@@ -99,6 +95,35 @@ TEST_F(SettingsStoreTest, ValueOfAnotherTypeOrLengthFallsBackToTheDefault) {
   char exact[4];
   EXPECT_EQ(ReadString(kRoot, kBase, "", "SaveDir", exact, "", sizeof(exact)), 1);
   EXPECT_STREQ(exact, "abc");
+}
+
+TEST_F(SettingsStoreTest, DigitsStoredAsTextReadAsTheNumber) {
+  struct Case {
+    std::string stored;  // the value's bytes, as `corvane reg set` or another tool wrote them
+    int found;
+    int value;
+  } cases[] = {
+      {std::string("30", 3), 1, 30},
+      {"30", 1, 30},  // without its NUL
+      {std::string("-2", 3), 1, -2},
+      {std::string("2147483647", 11), 1, 2147483647},
+      {std::string("2147483648", 11), 0, 60},
+      {std::string("99999999999999999999", 21), 0, 60},
+      {std::string("", 1), 0, 60},
+      {std::string("-", 2), 0, 60},
+      {std::string(" 30", 4), 0, 60},
+      {std::string("30s", 4), 0, 60},
+      {std::string("3\0" "0", 4), 0, 60},
+  };
+  for (const Case& c : cases) {
+    platform::RegKey key = 0;
+    ASSERT_EQ(platform::RegCreateKey(kBase, &key, nullptr), platform::kRegOk);
+    platform::RegSetValue(key, "Timeout", platform::kRegSz, c.stored.data(), static_cast<uint32_t>(c.stored.size()));
+    platform::RegCloseKey(key);
+    int value = -1;
+    EXPECT_EQ(ReadInt(kRoot, kBase, "", "Timeout", &value, 60), c.found) << c.stored;
+    EXPECT_EQ(value, c.value) << c.stored;
+  }
 }
 
 TEST_F(SettingsStoreTest, DeletingAMissingKeyChangesNothing) {

@@ -61,6 +61,39 @@ TEST_F(RegCommandTest, SetGetListAndDeleteAsThePluginReadsThem) {
   EXPECT_EQ(Run({"frobnicate"}), 2);
 }
 
+TEST_F(RegCommandTest, SetWarnsWhereTextMostLikelyStandsForANumber) {
+  struct Case {
+    const char* name;
+    const char* before;  // "setnum N", "set TEXT" or nullptr for no value
+    const char* text;
+    const char* warning;  // a part of the warning, or nullptr for none
+  } cases[] = {
+      {"Timeout", "setnum 5", "30", "setnum \"Software\\Corvane\\Plugins\\Corvane\\Common\" Timeout 30"},
+      {"Timeout", nullptr, "30", "Timeout is stored as text"},
+      {"Timeout", "setnum 5", "thirty", "held a number and now holds text that is no number"},
+      {"Timeout", "set 5", "-7", "setnum \"Software\\Corvane\\Plugins\\Corvane\\Common\" Timeout -7"},
+      {"SaveDir", "set /tmp", "/home/ann", nullptr},
+      {"SaveDir", nullptr, "-", nullptr},
+  };
+  for (const Case& c : cases) {
+    Run({"delete", "-r", "Software"});
+    if (c.before != nullptr) {
+      std::string before = c.before;
+      size_t blank = before.find(' ');
+      ASSERT_EQ(Run({before.substr(0, blank), kCommon, c.name, before.substr(blank + 1)}), 0);
+    }
+    EXPECT_EQ(Run({"set", kCommon, c.name, c.text}), 0) << c.text;
+    if (c.warning == nullptr) {
+      EXPECT_EQ(err.str(), "") << c.text;
+    } else {
+      EXPECT_EQ(err.str().rfind("corvane reg: warning: ", 0), 0u) << err.str();
+      EXPECT_NE(err.str().find(c.warning), std::string::npos) << err.str();
+    }
+    EXPECT_EQ(Run({"get", kCommon, c.name}), 0);
+    EXPECT_EQ(out.str(), std::string(c.text) + "\n") << "the text is stored as given";
+  }
+}
+
 TEST_F(RegCommandTest, ExportAndImportKeepEveryByte) {
   platform::RegKey key = 0;
   std::string mailbox = "Software\\Corvane\\Plugins\\Corvane\\Mailboxes\\Home \"Box\"";

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "plugin/config/settings_store.h"
 #include "plugin/panel/corvane.h"
 #include "plugin/panel/navigation.h"
+#include "plugin/shell/startup.h"
 #include "tests/panel/panel_test_support.h"
 
 namespace corvane {
@@ -163,8 +165,23 @@ TEST(ChooseMailboxTest, NoneOneOrAMenuWithTheDefaultPreselected) {
   EXPECT_EQ(menu.texts, (std::vector<std::string>{"A", "B", "C"}));
   EXPECT_FALSE(menu.menu_items[0].Selected);
   EXPECT_TRUE(menu.menu_items[1].Selected);
+  // The preselected mailbox carries a mark, so it shows wherever the cursor is.
+  EXPECT_EQ(menu.menu_items[0].Checked, 0);
+  EXPECT_EQ(menu.menu_items[1].Checked, 1);
+  EXPECT_EQ(menu.menu_items[2].Checked, 0);
   harness.ui.AnswerMenu(-1);
   EXPECT_EQ(ChooseMailbox(&panel), 1);
+
+  // Without a default the first mailbox is preselected and marked.
+  WriteInt(HKEY_CURRENT_USER_ROOT, MailboxesPath, "B", "Default", 0);
+  Corvane no_default;
+  harness.ui.Clear();
+  harness.ui.AnswerMenu(-1);
+  EXPECT_EQ(ChooseMailbox(&no_default), 1);
+  const UiCall& plain = harness.ui.calls.at(0);
+  EXPECT_TRUE(plain.menu_items[0].Selected);
+  EXPECT_EQ(plain.menu_items[0].Checked, 1);
+  EXPECT_EQ(plain.menu_items[1].Checked + plain.menu_items[2].Checked, 0);
 }
 
 }  // namespace

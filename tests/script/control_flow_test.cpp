@@ -186,12 +186,13 @@ TEST(ScriptControlFlowTest, CommentsAndPassedOverTokens) {
   EXPECT_EQ(runs.Value("e"), "5");
   EXPECT_EQ(runs.Error(), "none");
 
-  // With bare LF line ends the script is one long line, and a comment reaches its end.
+  // A comment ends at a bare LF as at CR LF.
   runs.Run("a = 1\nrem note\nb = 2");
   EXPECT_EQ(runs.Value("a"), "1");
-  EXPECT_EQ(runs.Value("b"), "unset");
-  runs.Run("rem note\nb = 2");
-  EXPECT_EQ(runs.Value("b"), "unset");
+  EXPECT_EQ(runs.Value("b"), "2");
+  runs.Run("rem note\nb = 2 rem c = 3\nc = 4");
+  EXPECT_EQ(runs.Value("b"), "2");
+  EXPECT_EQ(runs.Value("c"), "4");
   EXPECT_EQ(runs.Error(), "none");
 
   // A NUL ends the text.

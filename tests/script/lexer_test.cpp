@@ -69,11 +69,11 @@ TEST(ScriptLexerTest, CutsTextIntoTokens) {
       {"'ab", {"Invalid ab", "End"}},
       {"a \t ", {"Identifier a", "End"}},
       {"", {"End"}},
-      // A bare LF is no line end: an Invalid token before a word, part of a word inside one.
-      {"\nrem x\ny", {"Invalid \n", "Keyword rem 9", "Identifier x\ny", "End"}},
+      // LF, CR LF and a lone CR each end a line; CR LF is one line end, LF CR two.
+      {"\nrem x\ny", {"LineEnd", "Keyword rem 9", "Identifier x", "LineEnd", "Identifier y", "End"}},
       {"a\r\nb\r", {"Identifier a", "LineEnd", "Identifier b", "LineEnd", "End"}},
-      // A CR without its LF ends the line and keeps the byte after it.
-      {"a\rb", {"Identifier a", "LineEnd", "Identifier b", "End"}},
+      {"a\rb\n\rc", {"Identifier a", "LineEnd", "Identifier b", "LineEnd", "LineEnd", "Identifier c", "End"}},
+      {"x = \"abc\ny", {"Identifier x", "Operator =", "Invalid abc", "LineEnd", "Identifier y", "End"}},
       {"#\x80" "a\x80", {"Invalid #", "Invalid \x80", "Identifier a\x80", "End"}},
   };
   for (const Case& c : cases) EXPECT_EQ(Tokens(c.text), c.tokens) << c.text;
@@ -130,8 +130,8 @@ TEST(ScriptLexerTest, CurrentLineIsTheLineOfTheCurrentToken) {
     ScanToken(context);
     lines.push_back(CurrentLine(context));
   } while (context.token.code != kCodeEndOfText);
-  // a, its line end, "b\nc" (a bare LF still counts), line end, line end, d, end.
-  EXPECT_EQ(lines, (std::vector<int>{1, 1, 2, 3, 4, 5, 5}));
+  // a, its line end, b, its LF, c, line end, line end, d, end.
+  EXPECT_EQ(lines, (std::vector<int>{1, 1, 2, 2, 3, 3, 4, 5, 5}));
 }
 
 }  // namespace

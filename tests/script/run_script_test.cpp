@@ -27,6 +27,21 @@ TEST(RunScriptTest, RunsAFileOnTheEditor) {
   EXPECT_TRUE(runs.harness.ui.calls.empty()) << "a clean run shows nothing";
 }
 
+TEST(RunScriptTest, AFileWithLfLineEndsRunsEveryLine) {
+  ScriptRuns runs;
+  runs.SetEditor("one\r\ntwo");
+  runs.RunFile("rem written on Linux\nsetline(\"ONE\", 0)\nsetline(\"TWO\", 1)\n");
+  EXPECT_EQ(runs.Editor(), "ONE\r\nTWO") << "the comment ends at its LF";
+  EXPECT_TRUE(runs.harness.ui.calls.empty());
+
+  runs.Run("x = 1\ny = 2\r\nz = x + y");
+  EXPECT_EQ(runs.Value("y"), "2");
+  EXPECT_EQ(runs.Value("z"), "3");
+
+  runs.RunFile("x = 1\nrem fine\ny = x / 0\n");
+  EXPECT_EQ(runs.Error(), "line 3: 211") << "errors name the LF-ended line";
+}
+
 TEST(RunScriptTest, TheErrorBoxNamesTheLineAndTheError) {
   ScriptRuns runs;
   runs.SetEditor("one\r\ntwo");

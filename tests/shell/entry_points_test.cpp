@@ -109,7 +109,7 @@ TEST(GuardTest, EscapingExceptionShowsTheFatalBoxAndGivesTheFailureResult) {
     ASSERT_EQ(fatal.size(), 1u) << c.name;
     EXPECT_EQ(fatal[0]->texts[0], "Corvane - Fatal error");
     EXPECT_EQ(fatal[0]->texts[1], std::string("An unhandled exception occured in ") + c.name +
-                                      ". Program must be terminated.\r\nPlease save your work and restart FAR.");
+                                      ". Program must be terminated.\r\nPlease save your work and restart corvane.");
     // The library goes on serving calls.
     harness.ui.Clear();
     c.call();
