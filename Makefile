@@ -1,10 +1,12 @@
 # The two commands users need: `make run` and `make test`; `make demo` shows Corvane
-# working against mail servers of its own.
+# working against mail servers of its own. `make fuzz` runs every fuzz target for
+# FUZZ_SECONDS seconds each (clang, in build-fuzz/).
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= 2
+FUZZ_SECONDS ?= 300
 
-.PHONY: all deps configure build test run demo clean
+.PHONY: all deps configure build test run demo fuzz clean
 
 all: build
 
@@ -25,6 +27,9 @@ run: build
 
 demo: build
 	@$(BUILD)/corvane_demo
+
+fuzz: deps
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) scripts/fuzz
 
 clean:
 	rm -rf $(BUILD)
