@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(Run({"import", "-"}, first, &ignored) == 0);
   std::string second;
   Require(Run({"export"}, "", &second) == 0);
-  Require(first == second);
+  // The first line names the database file, which differs.
+  Require(first.substr(first.find('\n')) == second.substr(second.find('\n')));
 
   uint32_t type = 0;
   std::string value;
