@@ -1,5 +1,5 @@
-// A whole IMAP4 conversation as a server might hold it, fed to one session over the
-// loopback: greeting, LOGIN, CAPABILITY, the panel's folder listing (LIST and a
+// A whole IMAP4 conversation as a server might hold it (its responses separated by
+// the byte 0x1E), held with one session over the loopback: greeting, LOGIN, CAPABILITY, the panel's folder listing (LIST and a
 // STATUS per folder), SELECT, the three FETCHes of a message line, the fetches that
 // cut a message's literals out (whole, preview, the rest of a resumed one), a UID
 // check, STORE, EXPUNGE, NOOP and LOGOUT. Tags run CVL1, CVL2, ... in that order.
@@ -59,8 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   corvane_fuzz::FuzzHost();
   static corvane_fuzz::LoopbackServer server;
   server.Serve(data, size);
+  // One panel for the whole run: making its character sets costs more than a run.
+  static corvane::Corvane& panel = *new corvane::Corvane();
   {
-    corvane::Corvane panel;
     auto session = std::make_unique<corvane::IMAP>(false, "", 0);
     corvane::IMAP& imap = *session;
     panel.SetImap(std::move(session));
@@ -84,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       imap.Logout();
     }
     (void)imap.LastError();
+    panel.SetImap(nullptr);
   }
   server.Finish();
   return 0;

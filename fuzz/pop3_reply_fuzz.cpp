@@ -1,5 +1,5 @@
-// A whole POP3 conversation as a server might hold it, fed to one session over the
-// loopback: greeting, USER and PASS, STAT, LIST, TOP, RETR, DELE, NOOP, RSET, QUIT.
+// A whole POP3 conversation as a server might hold it (its replies separated by the
+// byte 0x1E), held with one session over the loopback: greeting, USER and PASS, STAT, LIST, TOP, RETR, DELE, NOOP, RSET, QUIT.
 // The status line reader, the multi-line reader with its terminator and unstuffing,
 // and the STAT and LIST parsers all read what arrives. Whatever the bytes, a session
 // must never crash, read outside its buffers or keep counts its tables do not hold.

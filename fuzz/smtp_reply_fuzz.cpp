@@ -1,5 +1,5 @@
-// A whole SMTP conversation as a server might hold it, fed to one session over the
-// loopback: greeting, HELO or EHLO with its AUTH list, AUTH LOGIN or PLAIN, MAIL FROM,
+// A whole SMTP conversation as a server might hold it (its replies separated by the
+// byte 0x1E), held with one session over the loopback: greeting, HELO or EHLO with its AUTH list, AUTH LOGIN or PLAIN, MAIL FROM,
 // RCPT TO, DATA, the text and QUIT. The first byte chooses HELO or EHLO; the rest is
 // what the server says. Multi-line replies, their codes and the AUTH mechanisms
 // listed are all read from it.
