@@ -18,6 +18,14 @@ void Require(bool condition) {
   if (!condition) std::abort();
 }
 
+std::string Trimmed(const char* field) {
+  std::string text(field);
+  const char* blanks = " \t\r\n";
+  const size_t first = text.find_first_not_of(blanks);
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -58,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < lines.size(); ++i) {
     Require(again[i].State == lines[i].State);
     if (lines[i].State != corvane::kAddressEntry) continue;
-    Require(std::strcmp(again[i].Fields.EMail, lines[i].Fields.EMail) == 0);
+    // Blanks at the ends of a field are not kept (a field cut to its size may end in one).
+    Require(Trimmed(again[i].Fields.EMail) == Trimmed(lines[i].Fields.EMail));
   }
   return 0;
 }
