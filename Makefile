@@ -1,5 +1,6 @@
 # The two commands users need: `make run` and `make test`; `make demo` shows Corvane
-# working against mail servers of its own.
+# working against mail servers of its own. `make fuzz` runs every fuzz target for
+# FUZZ_SECONDS seconds each (clang, in build-fuzz/).
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= 2
@@ -10,7 +11,9 @@ TEST_FLAGS = -DCORVANE_TESTS=ON
 run: DEPS = run
 run: TEST_FLAGS =
 
-.PHONY: all deps configure build test run demo tsan clean
+FUZZ_SECONDS ?= 300
+
+.PHONY: all deps configure build test run demo tsan fuzz clean
 
 all: build
 
@@ -41,5 +44,9 @@ tsan: deps
 	@cd $(TSAN_BUILD) && TSAN_OPTIONS="second_deadlock_stack=1 $(TSAN_OPTIONS)" \
 		ctest --output-on-failure -j $(JOBS) -R '^(net|host)_tests$$'
 
+# Every libFuzzer target, longer than CI runs them (scripts/fuzz).
+fuzz: deps
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) scripts/fuzz
+
 clean:
-	rm -rf $(BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(TSAN_BUILD) build-fuzz

@@ -182,10 +182,20 @@ size_t KeyDecoder::DecodeEscape(size_t pos, Key* key, bool flush) const {
       *key = Key();
       return size - pos;
     }
-    if (value >= 0) params.push_back(value);
     char final = buffer_[i];
+    if (static_cast<unsigned char>(final) < 0x40 || static_cast<unsigned char>(final) > 0x7E) {
+      // No final byte: the sequence broke off, and the byte that broke it (an Escape,
+      // a control, a character) begins the next key.
+      *key = Key();
+      return i - pos;
+    }
+    if (value >= 0) params.push_back(value);
     size_t used = i + 1 - pos;
-    if (next == '[' && final == 'M' && params.empty()) return std::min(used + 3, size - pos);  // old mouse report
+    if (next == '[' && final == 'M' && params.empty()) {
+      // Old mouse report: three bytes follow, which may come in a later read.
+      if (used + 3 > size - pos && !flush) return 0;
+      return std::min(used + 3, size - pos);
+    }
     if (final == '~') {
       int code = params.empty() ? 0 : TildeKey(params[0]);
       *key = code ? Key::Press(code, params.size() > 1 ? ModsOf(params[1]) : 0) : Key();
@@ -204,6 +214,8 @@ size_t KeyDecoder::DecodeEscape(size_t pos, Key* key, bool flush) const {
   }
   // Escape before another key: Alt with that key. Two Escapes are one Escape.
   if (next == 0x1B) {
+    // A sequence may follow the second Escape in the next read.
+    if (pos + 2 >= size && !flush) return 0;
     if (pos + 2 < size && (buffer_[pos + 2] == '[' || buffer_[pos + 2] == 'O')) {
       Key inner;
       size_t used = DecodeEscape(pos + 1, &inner, flush);

@@ -128,7 +128,10 @@ bool Unquote(const std::string& text, size_t* pos, std::string* console) {
 }
 
 void PrintTree(RegKey key, const std::string& path, std::ostream& out) {
-  out << "[" << platform::ConsoleToUtf8(path) << "]\n";
+  // Import reads "/" as the separator in a path without a backslash: a key right below
+  // the root with "/" in its name gets a trailing backslash, which keeps the name whole.
+  const bool slash_in_name = path.find('\\') == std::string::npos && path.find('/') != std::string::npos;
+  out << "[" << platform::ConsoleToUtf8(path) << (slash_in_name ? "\\" : "") << "]\n";
   for (const std::string& name : ValueNames(key)) {
     uint32_t type = 0;
     std::string data;

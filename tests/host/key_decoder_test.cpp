@@ -84,5 +84,33 @@ TEST(KeyDecoderTest, UnknownSequencesAreSkippedWhole) {
   EXPECT_EQ(keys[1].text, U'y');
 }
 
+// Keys as a terminal's bytes arrive: whole, and split between reads wherever the
+// system splits them. Both must give the same keys.
+TEST(KeyDecoderTest, BytesSplitBetweenReadsGiveTheSameKeys) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<Key> keys;
+  } cases[] = {
+      {"Alt+Down after its two Escapes", "\x1b\x1b[B", {Key::Press(VK_DOWN, PKF_ALT)}},
+      {"a sequence broken off by the next key",
+       "\x1b[11$\x1b[A",
+       {Key::Press(VK_UP)}},
+      {"a control byte inside a sequence", "\x1b[1\r", {Key::Press(VK_RETURN)}},
+      {"an old mouse report and a key", std::string("\x1b[M !!a"), {Key::Press('A', 0, U'a')}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Decode(c.bytes), c.keys) << c.what << ", all at once";
+    KeyDecoder decoder;
+    std::vector<Key> keys;
+    for (char byte : c.bytes) {
+      decoder.Feed(std::string(1, byte));
+      while (auto key = decoder.Next(false)) keys.push_back(*key);
+    }
+    while (auto key = decoder.Next(true)) keys.push_back(*key);
+    EXPECT_EQ(keys, c.keys) << c.what << ", a byte at a time";
+  }
+}
+
 }  // namespace
 }  // namespace host

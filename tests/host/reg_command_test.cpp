@@ -117,6 +117,17 @@ TEST_F(RegCommandTest, ExportAndImportKeepEveryByte) {
   ASSERT_EQ(Run({"export", "Software\\Corvane"}), 0);
   EXPECT_EQ(out.str().substr(out.str().find('\n')), exported.substr(exported.find('\n'))) << "the same tree";
 
+  // A key right below the root whose name holds "/" comes back as one key.
+  setenv("CORVANE_REGISTRY", dir.File("slash.db").c_str(), 1);
+  ASSERT_EQ(platform::RegCreateKey("Home/Work", &key, nullptr), platform::kRegOk);
+  platform::RegSetValue(key, "POPport", platform::kRegDword, &port, 4);
+  ASSERT_EQ(Run({"export"}), 0) << err.str();
+  exported = out.str();
+  setenv("CORVANE_REGISTRY", dir.File("slash-again.db").c_str(), 1);
+  ASSERT_EQ(Run({"import", "-"}, exported), 0) << err.str();
+  ASSERT_EQ(Run({"export"}), 0);
+  EXPECT_EQ(out.str().substr(out.str().find('\n')), exported.substr(exported.find('\n'))) << exported;
+
   EXPECT_EQ(Run({"import", "-"}, "[Key]\n\"Name\"=dword:x\n"), 1);
   EXPECT_NE(err.str().find("line 2"), std::string::npos) << err.str();
   EXPECT_EQ(Run({"import", "-"}, "\"Name\"=\"v\"\n"), 1) << "a value before any key";
