@@ -299,11 +299,13 @@ void DialogWindow::Draw(Canvas& canvas) {
         std::string shown = ButtonText(item, text);
         Color color = focused ? Color::kDialogFocus : Color::kDialogText;
         HotText hot{shown, text.hot < 0 ? -1 : text.hot + ((item.Flags & DIF_NOBRACKETS) ? 0 : 2)};
-        DrawHotText(canvas, x, y, hot, color, Color::kDialogHighlight);
+        DrawHotText(canvas, x, y, hot, color, focused ? Color::kDialogFocusHighlight : Color::kDialogHighlight);
         if (focused) {
+          // The text cursor stays on the focused button too, so that a terminal
+          // without colour still shows where the focus went.
           cursor_x_ = x + ((item.Flags & DIF_NOBRACKETS) ? 0 : 2);
           cursor_y_ = y;
-          cursor_shown_ = false;
+          cursor_shown_ = true;
         }
         break;
       }
@@ -315,7 +317,7 @@ void DialogWindow::Draw(Canvas& canvas) {
         canvas.Text(x, y, mark, Color::kDialogText);
         if (!text.text.empty()) {
           canvas.Set(x + 3, y, U' ', Color::kDialogText);
-          DrawHotText(canvas, x + 4, y, text, color, Color::kDialogHighlight);
+          DrawHotText(canvas, x + 4, y, text, color, focused ? Color::kDialogFocusHighlight : Color::kDialogHighlight);
         } else if (focused) {
           canvas.Text(x, y, mark, Color::kDialogFocus);
         }
