@@ -48,8 +48,13 @@ App::App(Host& host, TuiFrontEnd& ui, AppOptions options) : host_(host), ui_(ui)
       sides_[side].local.Load(here, &error);
     }
   }
+  // Under a window the panels are drawn from what the host knows, without asking the
+  // plugin (it may be the one that opened the window).
+  ui_.screen().SetBackdrop([this](Canvas&) { DrawPanels(); });
   if (options.open_plugin && OpenPluginOn(1, OPEN_PLUGINSMENU, 0)) active_ = 1;
 }
+
+App::~App() { ui_.screen().SetBackdrop({}); }
 
 void App::Run() {
   for (;;) {
@@ -63,11 +68,17 @@ void App::Run() {
 }
 
 void App::Draw() {
+  if (plugin_side_ >= 0) host_.panel().RefreshDescription();
+  DrawPanels();
   Screen& screen = ui_.screen();
-  Canvas& canvas = screen.canvas();
+  screen.SetCursor(0, 0, false);
+  screen.Show();
+}
+
+void App::DrawPanels() {
+  Canvas& canvas = ui_.screen().canvas();
   int w = canvas.width(), h = canvas.height();
   canvas.Fill(0, 0, w, h, Color::kDefault);
-  if (plugin_side_ >= 0) host_.panel().RefreshDescription();
   // The working folder follows the active file panel, as the plugin expects of
   // relative names.
   if (plugin_side_ != active_) [[maybe_unused]] int ignored = chdir(sides_[active_].local.folder().c_str());
@@ -81,8 +92,6 @@ void App::Draw() {
     DrawSide(1, left, w - left, panel_height);
   }
   DrawKeyBar();
-  screen.SetCursor(0, 0, false);
-  screen.Show();
 }
 
 void App::DrawSide(int side, int x, int width, int height) {

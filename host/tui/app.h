@@ -23,6 +23,9 @@ struct AppOptions {
 class App {
  public:
   App(Host& host, TuiFrontEnd& ui, AppOptions options);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
   // Runs until the user quits.
   void Run();
 
@@ -34,6 +37,8 @@ class App {
   };
 
   void Draw();
+  // The panels and the key bar on the canvas, from what the host holds.
+  void DrawPanels();
   bool HandleKey(const Key& key);  // false once the user has quit
 
   // Drawing.

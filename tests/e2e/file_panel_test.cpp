@@ -2,6 +2,7 @@
 // deleting files and folders, the viewer and the editor, help, and resizing.
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,24 @@ TEST_F(FilePanelTest, HelpAndResize) {
   s.Resize(120, 40);
   ASSERT_TRUE(s.WaitFor("notes.md"));
   EXPECT_NE(s.Row(39).find("1Help"), std::string::npos) << s.Screen();
+  // Resized with help open: the panels behind are drawn again at the new size, so
+  // the key bar shows on the new bottom line beside the help and not on the old one.
+  s.Keys({"F1"});
+  ASSERT_TRUE(s.WaitFor("Corvane file manager"));
+  s.Resize(100, 30);
+  ASSERT_TRUE(s.WaitFor("Corvane file manager"));
+  for (int tries = 0; tries < 100 && s.Row(29).find("1Help") != 0; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  EXPECT_EQ(s.Row(29).find("1Help"), 0u) << s.Screen();
+  s.Resize(120, 40);
+  for (int tries = 0; tries < 100 && s.Row(39).find("1Help") != 0; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  EXPECT_EQ(s.Row(39).find("1Help"), 0u) << s.Screen();
+  EXPECT_EQ(s.Row(29).find("1Help"), std::string::npos) << "the old key bar is gone: " << s.Screen();
+  s.Keys({"Escape"});
+  ASSERT_TRUE(s.WaitForGone("Corvane file manager"));
   s.Keys({"F10"});
   ASSERT_TRUE(s.WaitFor("Do you want to quit Corvane?"));
   s.Resize(40, 10);
