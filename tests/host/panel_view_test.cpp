@@ -93,6 +93,27 @@ TEST(KeyBarTest, ThePluginReplacesOrHidesTheHostsLabels) {
   EXPECT_NE(canvas.Row(0).find("12"), std::string::npos) << "twelve keys in 80 columns";
 }
 
+TEST(KeyBarTest, AtEightyColumnsEveryLabelReadsWholeAndApartFromTheNextNumber) {
+  KeyLabels labels = {"Help", "", "View", "Edit", "Copy", "RenMov", "MkFold", "Delete", "Config", "Quit", "Plugin", ""};
+  Canvas canvas(80, 1);
+  DrawKeyBar(canvas, 0, 0, labels);
+  std::string row = canvas.Row(0);
+  for (const char* shown : {"1Help ", "5Copy ", "6RenMov ", "7MkFold ", "8Delete ", "9Config ", "10Quit ", "11Plugin "}) {
+    EXPECT_NE(row.find(shown), std::string::npos) << shown << " in " << row;
+  }
+  // Too narrow for every label: the long ones are cut, still one blank before the next number.
+  Canvas narrow(60, 1);
+  labels[5] = "Rename or move";
+  DrawKeyBar(narrow, 0, 0, labels);
+  row = narrow.Row(0);
+  EXPECT_NE(row.find("1Help 2"), std::string::npos) << row;
+  EXPECT_NE(row.find(" 7"), std::string::npos) << row;
+  std::vector<int> widths = KeyLabelWidths(labels, 10, 60);
+  int total = 0;
+  for (int w : widths) total += w;
+  EXPECT_EQ(total, 60 - 11) << "the bar fills its line exactly";
+}
+
 TEST(PluginViewTest, FileTimesConvertBothWays) {
   FILETIME t = FileTimeOf(1796121000);
   EXPECT_EQ(UnixTime(t), 1796121000);
