@@ -48,6 +48,7 @@ App::App(Host& host, TuiFrontEnd& ui, AppOptions options) : host_(host), ui_(ui)
       sides_[side].local.Load(here, &error);
     }
   }
+  LoadSorts();
   // Under a window the panels are drawn from what the host knows, without asking the
   // plugin (it may be the one that opened the window).
   ui_.screen().SetBackdrop([this](Canvas&) { DrawPanels(); });
@@ -241,6 +242,7 @@ void App::MoveCursor(int delta, bool select) {
 
 void App::HandleLocalKey(const Key& key) {
   int page = PanelListRows(ui_.screen().height() - 1);
+  if (HandleSortKey(key)) return;
   if (key.Is(VK_UP)) MoveCursor(-1, false);
   else if (key.Is(VK_DOWN)) MoveCursor(1, false);
   else if (key.Is(VK_PRIOR) || key.Is(VK_LEFT)) MoveCursor(-page, false);
@@ -277,6 +279,7 @@ void App::HandleLocalKey(const Key& key) {
 void App::HandlePluginKey(const Key& key) {
   PluginPanel& panel = host_.panel();
   int page = PanelListRows(ui_.screen().height() - 1);
+  if (HandleSortKey(key)) return;
   if (key.Is(VK_UP)) MoveCursor(-1, false);
   else if (key.Is(VK_DOWN)) MoveCursor(1, false);
   else if (key.Is(VK_PRIOR) || key.Is(VK_LEFT)) MoveCursor(-page, false);

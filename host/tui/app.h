@@ -8,6 +8,7 @@
 
 #include "host/tui/key.h"
 #include "host/tui/local_panel.h"
+#include "host/tui/panel_sort.h"
 #include "host/tui/panel_view.h"
 
 namespace host {
@@ -34,6 +35,8 @@ class App {
     LocalPanel local;
     std::vector<int> order;  // plugin items in display order
     int top = 0;
+    PanelSort sort;
+    bool sort_kept = false;  // the user chose the order (now or in an earlier run)
   };
 
   void Draw();
@@ -73,6 +76,13 @@ class App {
   void ViewPluginFile();
   void RebuildOrder();
   std::vector<int>& order() { return sides_[plugin_side_].order; }
+
+  // Order.
+  void LoadSorts();
+  PanelSort SortOf(int side) const;
+  void SetSort(const PanelSort& sort);
+  bool HandleSortKey(const Key& key);
+  void SortMenu();
 
   // Menus.
   void DisksMenu(int side);

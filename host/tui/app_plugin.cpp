@@ -89,8 +89,7 @@ void App::AfterPluginCall() {
 
 void App::RebuildOrder() {
   if (plugin_side_ < 0) return;
-  const PanelDescription& d = host_.panel().description();
-  sides_[plugin_side_].order = PluginDisplayOrder(host_.panel(), d.start_sort_mode, d.start_sort_order);
+  sides_[plugin_side_].order = PluginDisplayOrder(host_.panel(), SortOf(plugin_side_));
 }
 
 void App::EnterPlugin() {
