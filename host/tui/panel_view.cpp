@@ -66,13 +66,32 @@ std::u32string CellText(const PanelRow& row, const Column& column) {
   return text;
 }
 
+int NaturalWidth(const PanelRow& row, const Column& column) {
+  const std::string& type = column.type;
+  if (type == "N") return static_cast<int>(row.name.size());
+  if (type[0] == 'S' || type[0] == 'P') return row.folder ? 8 : static_cast<int>(std::to_string(row.size).size());
+  if (type == "D") return 8;
+  if (type == "T") return 5;
+  if (type == "DM" || type == "DC" || type == "DA") return 14;
+  if (type.size() >= 2 && type[0] == 'C' && type[1] >= '0' && type[1] <= '9') {
+    size_t index = static_cast<size_t>(type[1] - '0');
+    return index < row.custom.size() ? static_cast<int>(row.custom[index].size()) : 0;
+  }
+  return 0;
+}
+
 void DrawPanel(Canvas& canvas, int x, int y, int width, int height, PanelView& view) {
   if (width < 4 || height < 6) return;
   int x2 = x + width - 1, y2 = y + height - 1;
   int inner = width - 2;
   canvas.Fill(x, y, width, height, Color::kPanelText);
   canvas.Frame(x, y, x2, y2, Line::kDouble, Color::kPanelFrame);
-  std::vector<Column> columns = LayoutColumns(view.column_types, view.column_widths, view.column_titles, inner);
+  auto need = [&view](const Column& column) {
+    int longest = 0;
+    for (const PanelRow& row : view.rows) longest = std::max(longest, NaturalWidth(row, column));
+    return longest;
+  };
+  std::vector<Column> columns = LayoutColumns(view.column_types, view.column_widths, view.column_titles, inner, need);
   int list_top = y + 2, rows = PanelListRows(height);
   int separator = y2 - 2;
   // Column separators, joined to the frame and to the line above the status.

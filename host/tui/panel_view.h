@@ -38,6 +38,8 @@ struct PanelView {
 // Rows of items a panel of this height shows.
 int PanelListRows(int height);
 void DrawPanel(Canvas& canvas, int x, int y, int width, int height, PanelView& view);
+// The cells the row's text in a column takes uncut.
+int NaturalWidth(const PanelRow& row, const Column& column);
 // The text of a row in a column, cut to the column's width.
 std::u32string CellText(const PanelRow& row, const Column& column);
 // "15.12.26", "03:11".
