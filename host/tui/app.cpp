@@ -85,7 +85,8 @@ void App::DrawPanels() {
   if (plugin_side_ != active_) [[maybe_unused]] int ignored = chdir(sides_[active_].local.folder().c_str());
   int panel_height = std::max(6, h - 1);
   const PanelModeInfo* mode = plugin_side_ >= 0 ? CurrentMode(host_.panel()) : nullptr;
-  if (mode != nullptr && mode->full_screen) {
+  // The full-screen list gives way while the other panel is the active one.
+  if (mode != nullptr && mode->full_screen && active_ == plugin_side_) {
     DrawSide(plugin_side_, 0, w, panel_height);
   } else {
     int left = w / 2;
@@ -101,6 +102,7 @@ void App::DrawSide(int side, int x, int width, int height) {
     RebuildOrder();
     FillPluginView(host_.panel(), sides_[side].order, &view);
     view.top = sides_[side].top;
+    view.hint = EmptyPanelHint();
   } else {
     FillLocalView(side, &view);
   }
@@ -108,6 +110,26 @@ void App::DrawSide(int side, int x, int width, int height) {
   DrawPanel(ui_.screen().canvas(), x, 0, width, height, view);
   if (plugin_side_ == side) sides_[side].top = view.top;
   else sides_[side].local.top = view.top;
+}
+
+std::vector<std::u32string> App::EmptyPanelHint() const {
+  const PluginPanel& panel = host_.panel();
+  for (int i = 0; i < panel.item_count(); ++i) {
+    if (std::string_view(panel.item(i).FindData.cFileName) != "..") return {};
+  }
+  // Nothing to show: the panel's own keys say what can be done here (making the
+  // first mailbox, say), since the Shift labels show only on asking.
+  std::vector<std::u32string> hint = {U"Nothing here yet. Keys of this panel:"};
+  const auto& shift = panel.description().key_bar[3];
+  for (int k = 0; k < 12; ++k) {
+    if (!shift[k].has_value() || shift[k]->empty()) continue;
+    std::string key = "Shift+F" + std::to_string(k + 1);
+    key.resize(11, ' ');
+    hint.push_back(DecodeUtf8(key) + ConsoleGlyphs(*shift[k]));
+  }
+  hint.push_back(U"Ctrl+B  the key bar with Shift, Ctrl, Alt");
+  hint.push_back(U"F1      help");
+  return hint;
 }
 
 void App::FillLocalView(int side, PanelView* view) {
@@ -184,8 +206,6 @@ bool App::HandleGlobalKey(const Key& key, bool* quit) {
   }
   if (key.Is(VK_TAB)) {
     active_ = 1 - active_;
-    const PanelModeInfo* mode = plugin_side_ >= 0 ? CurrentMode(host_.panel()) : nullptr;
-    if (mode != nullptr && mode->full_screen) active_ = plugin_side_;  // the other panel is hidden
     return true;
   }
   if (key.Is(VK_F1, PKF_ALT)) {
@@ -205,7 +225,9 @@ bool App::HandleGlobalKey(const Key& key, bool* quit) {
     return true;
   }
   if (key.Is('B', PKF_CONTROL)) {
-    key_bar_group_ = (key_bar_group_ + 1) % kKeyBarGroups;
+    // Shift comes first: its keys are the ones a terminal shows least.
+    static const int next_group[kKeyBarGroups] = {3, 2, 4, 1, 5, 6, 0};
+    key_bar_group_ = next_group[key_bar_group_];
     return true;
   }
   return false;

@@ -47,6 +47,8 @@ class App {
   // Drawing.
   void DrawSide(int side, int x, int width, int height);
   void FillLocalView(int side, PanelView* view);
+  // What an empty plugin panel shows below its "..": the keys it offers.
+  std::vector<std::u32string> EmptyPanelHint() const;
   void DrawKeyBar();
 
   // Keys.

@@ -131,6 +131,12 @@ void DrawPanel(Canvas& canvas, int x, int y, int width, int height, PanelView& v
       if (cursor && c + 1 < columns.size()) canvas.Set(x + 1 + column.x + column.width, ry, U'│', color);
     }
   }
+  int hint_y = list_top + std::min(count, rows) + 1;
+  for (const std::u32string& line : view.hint) {
+    if (hint_y >= list_top + rows) break;
+    canvas.Fill(x + 1, hint_y, inner, 1, Color::kPanelText);
+    canvas.Text(x + 2, hint_y++, FitRight(line, inner - 2), Color::kPanelText);
+  }
   canvas.Text(x + 1, y2 - 1, FitRight(view.status, inner), Color::kPanelText);
   if (!view.title.empty()) {
     std::u32string title = U" " + FitLeft(view.title, std::max(1, inner - 4)) + U" ";

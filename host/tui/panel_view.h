@@ -33,6 +33,7 @@ struct PanelView {
   bool highlight_folders = true;
   std::u32string status;
   std::u32string summary;
+  std::vector<std::u32string> hint;  // lines shown below the rows (an empty panel's keys)
 };
 
 // Rows of items a panel of this height shows.
