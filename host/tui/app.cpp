@@ -73,6 +73,7 @@ void App::Draw() {
   DrawPanels();
   Screen& screen = ui_.screen();
   screen.SetCursor(0, 0, false);
+  DrawQuickSearch();
   screen.Show();
 }
 
@@ -181,6 +182,7 @@ void App::DrawKeyBar() {
 
 bool App::HandleKey(const Key& key) {
   if (!key.Is(VK_UP, PKF_SHIFT) && !key.Is(VK_DOWN, PKF_SHIFT)) shift_selection_ = -1;
+  if (searching_ && HandleQuickSearch(key)) return true;
   bool quit = false;
   if (HandleGlobalKey(key, &quit)) return !quit;
   if (plugin_side_ == active_) {
@@ -191,11 +193,11 @@ bool App::HandleKey(const Key& key) {
       if (handled) return true;
     }
     if (plugin_side_ == active_) {
-      HandlePluginKey(key);
+      if (!HandleQuickSearch(key)) HandlePluginKey(key);
       return true;
     }
   }
-  HandleLocalKey(key);
+  if (!HandleQuickSearch(key)) HandleLocalKey(key);
   return true;
 }
 

@@ -86,6 +86,12 @@ class App {
   bool HandleSortKey(const Key& key);
   void SortMenu();
 
+  // Quick search.
+  std::vector<std::u32string> ActiveNames(int* current);
+  bool SearchFor(const std::u32string& text);
+  bool HandleQuickSearch(const Key& key);  // true when the search took the key
+  void DrawQuickSearch();
+
   // Menus.
   void DisksMenu(int side);
   void PluginsMenu();
@@ -101,6 +107,8 @@ class App {
   // While Shift+arrows select: 1 selecting, 0 unselecting (the first entry decided), -1 none.
   int shift_selection_ = -1;
   PanelView views_[2];
+  bool searching_ = false;
+  std::u32string search_;
 };
 
 }  // namespace host

@@ -145,6 +145,23 @@ TEST_F(FilePanelTest, ViewerAndEditorShowUtf8TextAndSaveItBack) {
   EXPECT_EQ(ReadFile(Left() + "/notes.md"), "Привет, мир!ё\nsecond line\n");
 }
 
+TEST_F(FilePanelTest, QuickSearchWithAltMovesTheCursorAndIgnoresLettersThatMatchNothing) {
+  TmuxSession& s = *session;
+  s.Keys({"M-n"});
+  ASSERT_TRUE(s.WaitFor("Search"));
+  ASSERT_TRUE(s.WaitFor("notes.md  ")) << "the status line names the entry under the cursor";
+  s.Keys({"M-o", "z"});  // "noz" matches nothing: the z is not taken
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_NE(s.Screen().find("│ no "), std::string::npos) << s.Screen();
+  EXPECT_EQ(s.Screen().find("noz"), std::string::npos) << s.Screen();
+  s.Keys({"BSpace", "BSpace", "a"});  // without Alt too, once searching
+  ASSERT_TRUE(s.WaitFor("A.txt  "));
+  s.Keys({"Escape"});
+  ASSERT_TRUE(s.WaitForGone("Search"));
+  s.Keys({"Down"});
+  EXPECT_TRUE(s.WaitFor("b.txt  ")) << "keys work as before once the search is closed";
+}
+
 TEST_F(FilePanelTest, HelpAndResize) {
   TmuxSession& s = *session;
   s.Keys({"F1"});
