@@ -60,8 +60,12 @@ App::~App() { ui_.screen().SetBackdrop({}); }
 void App::Run() {
   for (;;) {
     Draw();
-    Key key = ui_.screen().ReadKey();
+    // The quick view follows the cursor once it rests, so that keys held down are
+    // not slowed by reading (or downloading) every entry passed.
+    bool follow = QuickViewBehind();
+    Key key = ui_.screen().ReadKey(follow ? kQuickViewRestMs : -1);
     if (ui_.screen().input() != nullptr && ui_.screen().input()->hung_up()) break;
+    if (key.kind == Key::kNone && follow) UpdateQuickView();
     if (key.kind != Key::kPress) continue;
     if (!HandleKey(key)) break;
   }
@@ -91,8 +95,11 @@ void App::DrawPanels() {
     DrawSide(plugin_side_, 0, w, panel_height);
   } else {
     int left = w / 2;
-    DrawSide(0, 0, left, panel_height);
-    DrawSide(1, left, w - left, panel_height);
+    for (int side = 0; side < 2; ++side) {
+      int x = side == 0 ? 0 : left, width = side == 0 ? left : w - left;
+      if (quick_view_on_ && side != active_) DrawQuickView(canvas, x, 0, width, panel_height, quick_view_);
+      else DrawSide(side, x, width, panel_height);
+    }
   }
   DrawKeyBar();
 }
@@ -224,6 +231,11 @@ bool App::HandleGlobalKey(const Key& key, bool* quit) {
   }
   if (key.Is(VK_F9) || key.Is(VK_F9, PKF_ALT | PKF_SHIFT)) {
     ConfigurationMenu();
+    return true;
+  }
+  if (key.Is('Q', PKF_CONTROL)) {
+    quick_view_on_ = !quick_view_on_;
+    quick_view_ = QuickView();
     return true;
   }
   if (key.Is('B', PKF_CONTROL)) {

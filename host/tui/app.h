@@ -9,6 +9,7 @@
 #include "host/tui/key.h"
 #include "host/tui/local_panel.h"
 #include "host/tui/panel_sort.h"
+#include "host/tui/quick_view.h"
 #include "host/tui/panel_view.h"
 
 namespace host {
@@ -86,6 +87,15 @@ class App {
   bool HandleSortKey(const Key& key);
   void SortMenu();
 
+  // Quick view.
+  static constexpr int kQuickViewRestMs = 150;
+  std::string QuickViewKey();
+  bool QuickViewBehind();
+  void UpdateQuickView();
+  // Downloads the plugin's current item into a new temporary folder: the file, or ""
+  // (with the folder still to be removed when not empty).
+  std::string FetchPluginItem(std::string* folder, bool quiet);
+
   // Quick search.
   std::vector<std::u32string> ActiveNames(int* current);
   bool SearchFor(const std::u32string& text);
@@ -107,6 +117,8 @@ class App {
   // While Shift+arrows select: 1 selecting, 0 unselecting (the first entry decided), -1 none.
   int shift_selection_ = -1;
   PanelView views_[2];
+  bool quick_view_on_ = false;
+  QuickView quick_view_;
   bool searching_ = false;
   std::u32string search_;
 };

@@ -60,6 +60,26 @@ TEST_F(PluginPanelTest, TabReachesTheFilePanelBesideAFullScreenList) {
   EXPECT_TRUE(s->WaitForGone("letter.txt")) << "back to the full-screen list";
 }
 
+TEST_F(PluginPanelTest, QuickViewShowsTheFileOrMessageUnderTheOtherPanelsCursor) {
+  auto s = Start();
+  ASSERT_TRUE(s->WaitFor("Fake: root"));
+  s->Keys({"Tab", "End", "C-q"});
+  ASSERT_TRUE(s->WaitFor("Quick view - letter.txt"));
+  EXPECT_TRUE(s->WaitFor("Dear Anna,"));
+  EXPECT_GE(s->ColumnOf("Dear Anna,"), 50) << "in the right panel, in place of the plugin's";
+  // On the plugin's panel: a folder, then a message fetched through the plugin.
+  s->Keys({"Tab", "Down"});
+  ASSERT_TRUE(s->WaitFor("Folder Inbox"));
+  s->Keys({"Enter"});
+  ASSERT_TRUE(s->WaitFor("Fake: Inbox"));
+  s->Keys({"End"});
+  ASSERT_TRUE(s->WaitFor("Message 0000"));
+  EXPECT_LT(s->ColumnOf("Message 0000"), 50) << "now in the left panel";
+  s->Keys({"C-q"});
+  EXPECT_TRUE(s->WaitForGone("Quick view"));
+  EXPECT_TRUE(s->WaitFor("letter.txt")) << "the file panel is back";
+}
+
 TEST_F(PluginPanelTest, DisksMenuOpensThePluginInTheLeftPanel) {
   auto s = Start("--no-panel");
   ASSERT_TRUE(s->WaitFor("1Help"));
