@@ -87,9 +87,28 @@ void DrawPanel(Canvas& canvas, int x, int y, int width, int height, PanelView& v
   canvas.Fill(x, y, width, height, Color::kPanelText);
   canvas.Frame(x, y, x2, y2, Line::kDouble, Color::kPanelFrame);
   auto need = [&view](const Column& column) {
-    int longest = 0;
-    for (const PanelRow& row : view.rows) longest = std::max(longest, NaturalWidth(row, column));
-    return longest;
+    size_t longest = 0;
+    const std::string& type = column.type;
+    // Names and custom columns vary by row; the other types have fixed widths.
+    if (type == "N") {
+      for (const PanelRow& row : view.rows) longest = std::max(longest, row.name.size());
+    } else if (type.size() >= 2 && type[0] == 'C' && type[1] >= '0' && type[1] <= '9') {
+      size_t index = static_cast<size_t>(type[1] - '0');
+      for (const PanelRow& row : view.rows) {
+        if (index < row.custom.size()) longest = std::max(longest, row.custom[index].size());
+      }
+    } else if (type[0] == 'S' || type[0] == 'P') {
+      uint64_t largest = 0;
+      bool folders = false;
+      for (const PanelRow& row : view.rows) {
+        if (row.folder) folders = true;
+        else largest = std::max(largest, row.size);
+      }
+      longest = std::max<size_t>(folders ? 8 : 0, std::to_string(largest).size());
+    } else if (!view.rows.empty()) {
+      longest = static_cast<size_t>(NaturalWidth(view.rows.front(), column));
+    }
+    return static_cast<int>(longest);
   };
   std::vector<Column> columns = LayoutColumns(view.column_types, view.column_widths, view.column_titles, inner, need);
   int list_top = y + 2, rows = PanelListRows(height);
