@@ -98,8 +98,8 @@ std::vector<Column> LayoutColumns(const std::string& types, const std::string& w
   }
   int rest = inner_width - fixed - (static_cast<int>(columns.size()) - 1);
   // The shared columns keep at least half of their room, and never fewer than
-  // kSharedKeeps cells each.
-  constexpr int kSharedKeeps = 12;
+  // kSharedKeeps cells each: they hold the longest texts, such as a subject.
+  constexpr int kSharedKeeps = 30;
   int budget = rest - std::max((rest + 1) / 2, kSharedKeeps * shared);
   if (shared > 0 && need && budget > 0) {
     int before = 0, after = 0;

@@ -1,8 +1,9 @@
 // The columns of a panel view mode: types ("N,S,C0,D,T"), widths ("10,6,0") and
 // titles, laid out in the width a panel has. Width 0 shares what the fixed columns
 // leave; columns that do not fit are dropped from the right. On a wide panel a fixed
-// column whose texts are longer than its width grows into at most half of what the
-// shared columns would get, so that they keep the larger part of a wide screen.
+// column whose texts are longer than its width grows into what the shared columns
+// can spare: they keep at least half of their room and 30 cells each (a subject
+// stays readable), so the growth shows on a wide screen or a full-screen list.
 #pragma once
 
 #include <functional>

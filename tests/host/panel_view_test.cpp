@@ -37,9 +37,10 @@ TEST(ColumnsTest, OnAWidePanelFixedColumnsGrowToTheirTextsAndTheSharedOneKeepsMo
   using V = std::vector<std::pair<std::string, int>>;
   // Sender 20 cells and date 31 ("Sat, 13 Dec 2026 10:00:00 +0000") long; name and size fit.
   auto need = [](const Column& c) { return c.type == "C0" ? 20 : c.type == "C1" ? 31 : 0; };
-  // Half of a 140-column screen: 68 inner cells, 34 for the subject without growing.
+  // Half of a 140-column screen: 68 inner cells, 34 for the subject without growing;
+  // it keeps 30, the other four are shared fairly.
   V half = Widths(LayoutColumns("N,S,C0,C1,C2", "10,6,8,6,0", {}, 68, need));
-  EXPECT_EQ(half, (V{{"N", 10}, {"S", 6}, {"C0", 17}, {"C1", 14}, {"C2", 17}})) << "a fair share each";
+  EXPECT_EQ(half, (V{{"N", 10}, {"S", 6}, {"C0", 10}, {"C1", 8}, {"C2", 30}})) << "a fair share each";
   // The whole of a wide screen: every text whole, the subject takes the rest.
   V full = Widths(LayoutColumns("N,S,C0,C1,C2", "10,6,8,6,0", {}, 198, need));
   EXPECT_EQ(full, (V{{"N", 10}, {"S", 6}, {"C0", 20}, {"C1", 31}, {"C2", 127}}));
