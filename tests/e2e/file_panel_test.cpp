@@ -147,19 +147,30 @@ TEST_F(FilePanelTest, ViewerAndEditorShowUtf8TextAndSaveItBack) {
 
 TEST_F(FilePanelTest, QuickSearchWithAltMovesTheCursorAndIgnoresLettersThatMatchNothing) {
   TmuxSession& s = *session;
+  // The cursor is on ".."; a plain row's look tells where the cursor is not.
+  const std::string plain = s.StyleOf("b.txt");
+  auto cursor_on = [&](const std::string& name) {
+    for (int tries = 0; tries < 150; ++tries) {
+      if (s.StyleOf(name) != plain) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    ADD_FAILURE() << "the cursor is not on " << name << "\n" << s.Screen();
+    return false;
+  };
   s.Keys({"M-n"});
   ASSERT_TRUE(s.WaitFor("Search"));
-  ASSERT_TRUE(s.WaitFor("notes.md  ")) << "the status line names the entry under the cursor";
+  ASSERT_TRUE(cursor_on("notes.md"));
   s.Keys({"M-o", "z"});  // "noz" matches nothing: the z is not taken
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_NE(s.Screen().find("│ no "), std::string::npos) << s.Screen();
   EXPECT_EQ(s.Screen().find("noz"), std::string::npos) << s.Screen();
   s.Keys({"BSpace", "BSpace", "a"});  // without Alt too, once searching
-  ASSERT_TRUE(s.WaitFor("A.txt  "));
+  ASSERT_TRUE(cursor_on("A.txt"));
+  EXPECT_EQ(s.StyleOf("notes.md"), plain);
   s.Keys({"Escape"});
   ASSERT_TRUE(s.WaitForGone("Search"));
   s.Keys({"Down"});
-  EXPECT_TRUE(s.WaitFor("b.txt  ")) << "keys work as before once the search is closed";
+  EXPECT_TRUE(cursor_on("b.txt")) << "keys work as before once the search is closed";
 }
 
 TEST_F(FilePanelTest, HelpAndResize) {
