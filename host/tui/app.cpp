@@ -48,14 +48,24 @@ App::App(Host& host, TuiFrontEnd& ui, AppOptions options) : host_(host), ui_(ui)
       sides_[side].local.Load(here, &error);
     }
   }
+  LoadSorts();
+  // Under a window the panels are drawn from what the host knows, without asking the
+  // plugin (it may be the one that opened the window).
+  ui_.screen().SetBackdrop([this](Canvas&) { DrawPanels(); });
   if (options.open_plugin && OpenPluginOn(1, OPEN_PLUGINSMENU, 0)) active_ = 1;
 }
+
+App::~App() { ui_.screen().SetBackdrop({}); }
 
 void App::Run() {
   for (;;) {
     Draw();
-    Key key = ui_.screen().ReadKey();
+    // The quick view follows the cursor once it rests, so that keys held down are
+    // not slowed by reading (or downloading) every entry passed.
+    bool follow = QuickViewBehind();
+    Key key = ui_.screen().ReadKey(follow ? kQuickViewRestMs : -1);
     if (ui_.screen().input() != nullptr && ui_.screen().input()->hung_up()) break;
+    if (key.kind == Key::kNone && follow) UpdateQuickView();
     if (key.kind != Key::kPress) continue;
     if (!HandleKey(key)) break;
   }
@@ -63,26 +73,35 @@ void App::Run() {
 }
 
 void App::Draw() {
+  if (plugin_side_ >= 0) host_.panel().RefreshDescription();
+  DrawPanels();
   Screen& screen = ui_.screen();
-  Canvas& canvas = screen.canvas();
+  screen.SetCursor(0, 0, false);
+  DrawQuickSearch();
+  screen.Show();
+}
+
+void App::DrawPanels() {
+  Canvas& canvas = ui_.screen().canvas();
   int w = canvas.width(), h = canvas.height();
   canvas.Fill(0, 0, w, h, Color::kDefault);
-  if (plugin_side_ >= 0) host_.panel().RefreshDescription();
   // The working folder follows the active file panel, as the plugin expects of
   // relative names.
   if (plugin_side_ != active_) [[maybe_unused]] int ignored = chdir(sides_[active_].local.folder().c_str());
   int panel_height = std::max(6, h - 1);
   const PanelModeInfo* mode = plugin_side_ >= 0 ? CurrentMode(host_.panel()) : nullptr;
-  if (mode != nullptr && mode->full_screen) {
+  // The full-screen list gives way while the other panel is the active one.
+  if (mode != nullptr && mode->full_screen && active_ == plugin_side_) {
     DrawSide(plugin_side_, 0, w, panel_height);
   } else {
     int left = w / 2;
-    DrawSide(0, 0, left, panel_height);
-    DrawSide(1, left, w - left, panel_height);
+    for (int side = 0; side < 2; ++side) {
+      int x = side == 0 ? 0 : left, width = side == 0 ? left : w - left;
+      if (quick_view_on_ && side != active_) DrawQuickView(canvas, x, 0, width, panel_height, quick_view_);
+      else DrawSide(side, x, width, panel_height);
+    }
   }
   DrawKeyBar();
-  screen.SetCursor(0, 0, false);
-  screen.Show();
 }
 
 void App::DrawSide(int side, int x, int width, int height) {
@@ -91,6 +110,7 @@ void App::DrawSide(int side, int x, int width, int height) {
     RebuildOrder();
     FillPluginView(host_.panel(), sides_[side].order, &view);
     view.top = sides_[side].top;
+    view.hint = EmptyPanelHint();
   } else {
     FillLocalView(side, &view);
   }
@@ -98,6 +118,26 @@ void App::DrawSide(int side, int x, int width, int height) {
   DrawPanel(ui_.screen().canvas(), x, 0, width, height, view);
   if (plugin_side_ == side) sides_[side].top = view.top;
   else sides_[side].local.top = view.top;
+}
+
+std::vector<std::u32string> App::EmptyPanelHint() const {
+  const PluginPanel& panel = host_.panel();
+  for (int i = 0; i < panel.item_count(); ++i) {
+    if (std::string_view(panel.item(i).FindData.cFileName) != "..") return {};
+  }
+  // Nothing to show: the panel's own keys say what can be done here (making the
+  // first mailbox, say), since the Shift labels show only on asking.
+  std::vector<std::u32string> hint = {U"Nothing here yet. Keys of this panel:"};
+  const auto& shift = panel.description().key_bar[3];
+  for (int k = 0; k < 12; ++k) {
+    if (!shift[k].has_value() || shift[k]->empty()) continue;
+    std::string key = "Shift+F" + std::to_string(k + 1);
+    key.resize(11, ' ');
+    hint.push_back(DecodeUtf8(key) + ConsoleGlyphs(*shift[k]));
+  }
+  hint.push_back(U"Ctrl+B  the key bar with Shift, Ctrl, Alt");
+  hint.push_back(U"F1      help");
+  return hint;
 }
 
 void App::FillLocalView(int side, PanelView* view) {
@@ -149,6 +189,7 @@ void App::DrawKeyBar() {
 
 bool App::HandleKey(const Key& key) {
   if (!key.Is(VK_UP, PKF_SHIFT) && !key.Is(VK_DOWN, PKF_SHIFT)) shift_selection_ = -1;
+  if (searching_ && HandleQuickSearch(key)) return true;
   bool quit = false;
   if (HandleGlobalKey(key, &quit)) return !quit;
   if (plugin_side_ == active_) {
@@ -159,11 +200,11 @@ bool App::HandleKey(const Key& key) {
       if (handled) return true;
     }
     if (plugin_side_ == active_) {
-      HandlePluginKey(key);
+      if (!HandleQuickSearch(key)) HandlePluginKey(key);
       return true;
     }
   }
-  HandleLocalKey(key);
+  if (!HandleQuickSearch(key)) HandleLocalKey(key);
   return true;
 }
 
@@ -174,8 +215,6 @@ bool App::HandleGlobalKey(const Key& key, bool* quit) {
   }
   if (key.Is(VK_TAB)) {
     active_ = 1 - active_;
-    const PanelModeInfo* mode = plugin_side_ >= 0 ? CurrentMode(host_.panel()) : nullptr;
-    if (mode != nullptr && mode->full_screen) active_ = plugin_side_;  // the other panel is hidden
     return true;
   }
   if (key.Is(VK_F1, PKF_ALT)) {
@@ -194,8 +233,15 @@ bool App::HandleGlobalKey(const Key& key, bool* quit) {
     ConfigurationMenu();
     return true;
   }
+  if (key.Is('Q', PKF_CONTROL)) {
+    quick_view_on_ = !quick_view_on_;
+    quick_view_ = QuickView();
+    return true;
+  }
   if (key.Is('B', PKF_CONTROL)) {
-    key_bar_group_ = (key_bar_group_ + 1) % kKeyBarGroups;
+    // Shift comes first: its keys are the ones a terminal shows least.
+    static const int next_group[kKeyBarGroups] = {3, 2, 4, 1, 5, 6, 0};
+    key_bar_group_ = next_group[key_bar_group_];
     return true;
   }
   return false;
@@ -232,6 +278,7 @@ void App::MoveCursor(int delta, bool select) {
 
 void App::HandleLocalKey(const Key& key) {
   int page = PanelListRows(ui_.screen().height() - 1);
+  if (HandleSortKey(key)) return;
   if (key.Is(VK_UP)) MoveCursor(-1, false);
   else if (key.Is(VK_DOWN)) MoveCursor(1, false);
   else if (key.Is(VK_PRIOR) || key.Is(VK_LEFT)) MoveCursor(-page, false);
@@ -268,6 +315,7 @@ void App::HandleLocalKey(const Key& key) {
 void App::HandlePluginKey(const Key& key) {
   PluginPanel& panel = host_.panel();
   int page = PanelListRows(ui_.screen().height() - 1);
+  if (HandleSortKey(key)) return;
   if (key.Is(VK_UP)) MoveCursor(-1, false);
   else if (key.Is(VK_DOWN)) MoveCursor(1, false);
   else if (key.Is(VK_PRIOR) || key.Is(VK_LEFT)) MoveCursor(-page, false);

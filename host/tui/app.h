@@ -8,6 +8,8 @@
 
 #include "host/tui/key.h"
 #include "host/tui/local_panel.h"
+#include "host/tui/panel_sort.h"
+#include "host/tui/quick_view.h"
 #include "host/tui/panel_view.h"
 
 namespace host {
@@ -23,6 +25,9 @@ struct AppOptions {
 class App {
  public:
   App(Host& host, TuiFrontEnd& ui, AppOptions options);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
   // Runs until the user quits.
   void Run();
 
@@ -31,14 +36,20 @@ class App {
     LocalPanel local;
     std::vector<int> order;  // plugin items in display order
     int top = 0;
+    PanelSort sort;
+    bool sort_kept = false;  // the user chose the order (now or in an earlier run)
   };
 
   void Draw();
+  // The panels and the key bar on the canvas, from what the host holds.
+  void DrawPanels();
   bool HandleKey(const Key& key);  // false once the user has quit
 
   // Drawing.
   void DrawSide(int side, int x, int width, int height);
   void FillLocalView(int side, PanelView* view);
+  // What an empty plugin panel shows below its "..": the keys it offers.
+  std::vector<std::u32string> EmptyPanelHint() const;
   void DrawKeyBar();
 
   // Keys.
@@ -69,6 +80,28 @@ class App {
   void RebuildOrder();
   std::vector<int>& order() { return sides_[plugin_side_].order; }
 
+  // Order.
+  void LoadSorts();
+  PanelSort SortOf(int side) const;
+  void SetSort(const PanelSort& sort);
+  bool HandleSortKey(const Key& key);
+  void SortMenu();
+
+  // Quick view.
+  static constexpr int kQuickViewRestMs = 150;
+  std::string QuickViewKey();
+  bool QuickViewBehind();
+  void UpdateQuickView();
+  // Downloads the plugin's current item into a new temporary folder: the file, or ""
+  // (with the folder still to be removed when not empty).
+  std::string FetchPluginItem(std::string* folder, bool quiet);
+
+  // Quick search.
+  std::vector<std::u32string> ActiveNames(int* current);
+  bool SearchFor(const std::u32string& text);
+  bool HandleQuickSearch(const Key& key);  // true when the search took the key
+  void DrawQuickSearch();
+
   // Menus.
   void DisksMenu(int side);
   void PluginsMenu();
@@ -84,6 +117,10 @@ class App {
   // While Shift+arrows select: 1 selecting, 0 unselecting (the first entry decided), -1 none.
   int shift_selection_ = -1;
   PanelView views_[2];
+  bool quick_view_on_ = false;
+  QuickView quick_view_;
+  bool searching_ = false;
+  std::u32string search_;
 };
 
 }  // namespace host

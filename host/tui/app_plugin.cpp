@@ -89,8 +89,7 @@ void App::AfterPluginCall() {
 
 void App::RebuildOrder() {
   if (plugin_side_ < 0) return;
-  const PanelDescription& d = host_.panel().description();
-  sides_[plugin_side_].order = PluginDisplayOrder(host_.panel(), d.start_sort_mode, d.start_sort_order);
+  sides_[plugin_side_].order = PluginDisplayOrder(host_.panel(), SortOf(plugin_side_));
 }
 
 void App::EnterPlugin() {
@@ -173,34 +172,40 @@ void App::PutToPlugin(bool move) {
   ReloadLocal(active_);
 }
 
+std::string App::FetchPluginItem(std::string* folder, bool quiet) {
+  PluginPanel& panel = host_.panel();
+  folder->clear();
+  const char* base = getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/corvane-view-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) {
+    if (!quiet) ui_.ShowError("Cannot create a temporary folder: " + std::string(std::strerror(errno)));
+    return "";
+  }
+  *folder = pattern;
+  std::string destination = platform::Utf8ToConsole(pattern);
+  int result = panel.GetFiles(false, &destination, OPM_SILENT | OPM_VIEW, true);
+  AfterPluginCall();
+  if (result != 1) return "";
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(pattern, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->is_regular_file(ec)) return it->path().string();
+  }
+  if (!quiet) ui_.ShowError("The plugin gave no file to view.");
+  return "";
+}
+
 void App::ViewPluginFile() {
   PluginPanel& panel = host_.panel();
   if (panel.item_count() == 0) return;
   const PluginPanelItem& item = panel.item(panel.current());
   if (item.FindData.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return;
-  const char* base = getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/corvane-view-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {
-    ui_.ShowError("Cannot create a temporary folder: " + std::string(std::strerror(errno)));
-    return;
-  }
-  std::string destination = platform::Utf8ToConsole(pattern);
-  int result = panel.GetFiles(false, &destination, OPM_SILENT | OPM_VIEW, true);
-  AfterPluginCall();
-  namespace fs = std::filesystem;
+  std::string name = item.FindData.cFileName;
+  std::string folder;
+  std::string file = FetchPluginItem(&folder, false);
+  if (!file.empty()) ui_.Viewer(file, name);
   std::error_code ec;
-  if (result == 1) {
-    std::string file;
-    for (fs::recursive_directory_iterator it(pattern, ec), end; !ec && it != end; it.increment(ec)) {
-      if (it->is_regular_file(ec)) {
-        file = it->path().string();
-        break;
-      }
-    }
-    if (file.empty()) ui_.ShowError("The plugin gave no file to view.");
-    else ui_.Viewer(file, item.FindData.cFileName);
-  }
-  fs::remove_all(pattern, ec);
+  if (!folder.empty()) std::filesystem::remove_all(folder, ec);
 }
 
 void App::DisksMenu(int side) {

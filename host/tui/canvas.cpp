@@ -80,11 +80,11 @@ void Canvas::Title(int x1, int x2, int y, std::u32string_view title, Color color
 void Canvas::Shadow(int x1, int y1, int x2, int y2) {
   for (int y = y1 + 1; y <= y2 + 1; ++y) {
     for (int x = x2 + 1; x <= x2 + 2; ++x) {
-      if (Inside(x, y)) cells_[y * width_ + x].color = Color::kDefault;
+      if (Inside(x, y)) cells_[y * width_ + x].color = Color::kShadow;
     }
   }
   for (int x = x1 + 2; x <= x2 + 2; ++x) {
-    if (Inside(x, y2 + 1)) cells_[(y2 + 1) * width_ + x].color = Color::kDefault;
+    if (Inside(x, y2 + 1)) cells_[(y2 + 1) * width_ + x].color = Color::kShadow;
   }
 }
 

@@ -30,10 +30,12 @@ enum class Color : uint8_t {
   kDialogEdit,
   kDialogEditSelected,
   kDialogFocus,
+  kDialogFocusHighlight,
   kDialogDisabled,
   kWarningText,
   kWarningBox,
   kWarningFocus,
+  kWarningHighlight,
   kMenuText,
   kMenuBox,
   kMenuHighlight,
@@ -44,6 +46,7 @@ enum class Color : uint8_t {
   kHelpText,
   kHelpTitle,
   kHelpBox,
+  kShadow,
   kCount
 };
 
@@ -77,7 +80,7 @@ class Canvas {
   void HorizontalLine(int x1, int x2, int y, Line line, Color color);
   // A frame's title, centred in its top line between x1 and x2.
   void Title(int x1, int x2, int y, std::u32string_view title, Color color);
-  // Darkens nothing: a shadow is the cells below and right of a box drawn dim.
+  // A shadow: the cells below and right of a box keep their text, drawn dim.
   void Shadow(int x1, int y1, int x2, int y2);
 
   // Row y as UTF-8, for tests and diagnostics.

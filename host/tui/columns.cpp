@@ -39,8 +39,33 @@ std::string DefaultColumnTitle(const std::string& type) {
   }
 }
 
+namespace {
+
+// Gives fixed columns that need more cells a fair share of `budget` each, a share not
+// used by one going to the others.
+void GrowFixedColumns(std::vector<Column>& columns, const ColumnNeed& need, int budget) {
+  std::vector<int> extra(columns.size(), 0);
+  for (size_t c = 0; c < columns.size(); ++c) {
+    if (columns[c].width > 0) extra[c] = std::max(0, need(columns[c]) - columns[c].width);
+  }
+  for (;;) {
+    int wanting = 0;
+    for (int e : extra) wanting += e > 0 ? 1 : 0;
+    if (wanting == 0 || budget <= 0) return;
+    int share = std::max(1, budget / wanting);
+    for (size_t c = 0; c < columns.size() && budget > 0; ++c) {
+      int given = std::min({extra[c], share, budget});
+      columns[c].width += given;
+      extra[c] -= given;
+      budget -= given;
+    }
+  }
+}
+
+}  // namespace
+
 std::vector<Column> LayoutColumns(const std::string& types, const std::string& widths,
-                                  const std::vector<std::string>& titles, int inner_width) {
+                                  const std::vector<std::string>& titles, int inner_width, const ColumnNeed& need) {
   std::vector<std::string> type_list = Split(types.empty() ? "N" : types);
   std::vector<std::string> width_list = Split(widths);
   std::vector<Column> columns;
@@ -72,6 +97,17 @@ std::vector<Column> LayoutColumns(const std::string& types, const std::string& w
     else ++shared;
   }
   int rest = inner_width - fixed - (static_cast<int>(columns.size()) - 1);
+  // The shared columns keep at least half of their room, and never fewer than
+  // kSharedKeeps cells each: they hold the longest texts, such as a subject.
+  constexpr int kSharedKeeps = 30;
+  int budget = rest - std::max((rest + 1) / 2, kSharedKeeps * shared);
+  if (shared > 0 && need && budget > 0) {
+    int before = 0, after = 0;
+    for (const Column& c : columns) before += c.width;
+    GrowFixedColumns(columns, need, budget);
+    for (const Column& c : columns) after += c.width;
+    rest -= after - before;
+  }
   if (shared == 0) {
     // The last column takes what is left (or gives up what does not fit).
     columns.back().width = std::max(1, columns.back().width + rest);

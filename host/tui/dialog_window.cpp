@@ -226,6 +226,23 @@ void DialogWindow::Relayout(int screen_width, int screen_height) {
   y_ = std::max(0, (screen_height - height_) / 2);
 }
 
+int DialogWindow::RightLimit(int i) const {
+  // The innermost box around the item's line keeps its text inside the border; a
+  // text that is longer is cut rather than drawn over the frame.
+  const FarDialogItem& item = items_[i];
+  int limit = x_ + width_, narrowest = width_ + 1;
+  for (int b = 0; b < count_; ++b) {
+    const FarDialogItem& box = items_[b];
+    if (box.Type != DI_DOUBLEBOX && box.Type != DI_SINGLEBOX) continue;
+    bool around = item.Y1 > box.Y1 && item.Y1 < box.Y2 && item_x_[i] > box.X1 && item_x_[i] < box.X2;
+    if (around && box.X2 - box.X1 < narrowest) {
+      narrowest = box.X2 - box.X1;
+      limit = x_ + box.X2;
+    }
+  }
+  return limit;
+}
+
 bool DialogWindow::Cursor(int* x, int* y) const {
   *x = cursor_x_;
   *y = cursor_y_;
@@ -271,8 +288,8 @@ void DialogWindow::Draw(Canvas& canvas) {
           if (!text.text.empty()) canvas.Title(left, right, y, ConsoleGlyphs(" " + text.text + " "), Color::kDialogBox);
           break;
         }
-        if (item.X1 < 0) x = x_ + (width_ - static_cast<int>(text.text.size())) / 2;
-        DrawHotText(canvas, x, y, text, color, Color::kDialogHighlight);
+        if (item.X1 < 0) x = std::max(x_, x_ + (width_ - static_cast<int>(text.text.size())) / 2);
+        DrawHotText(canvas, x, y, text, color, Color::kDialogHighlight, std::max(0, RightLimit(i) - x));
         break;
       }
       case DI_VTEXT:
@@ -299,11 +316,13 @@ void DialogWindow::Draw(Canvas& canvas) {
         std::string shown = ButtonText(item, text);
         Color color = focused ? Color::kDialogFocus : Color::kDialogText;
         HotText hot{shown, text.hot < 0 ? -1 : text.hot + ((item.Flags & DIF_NOBRACKETS) ? 0 : 2)};
-        DrawHotText(canvas, x, y, hot, color, Color::kDialogHighlight);
+        DrawHotText(canvas, x, y, hot, color, focused ? Color::kDialogFocusHighlight : Color::kDialogHighlight);
         if (focused) {
+          // The text cursor stays on the focused button too, so that a terminal
+          // without colour still shows where the focus went.
           cursor_x_ = x + ((item.Flags & DIF_NOBRACKETS) ? 0 : 2);
           cursor_y_ = y;
-          cursor_shown_ = false;
+          cursor_shown_ = true;
         }
         break;
       }
@@ -315,7 +334,8 @@ void DialogWindow::Draw(Canvas& canvas) {
         canvas.Text(x, y, mark, Color::kDialogText);
         if (!text.text.empty()) {
           canvas.Set(x + 3, y, U' ', Color::kDialogText);
-          DrawHotText(canvas, x + 4, y, text, color, Color::kDialogHighlight);
+          DrawHotText(canvas, x + 4, y, text, color, focused ? Color::kDialogFocusHighlight : Color::kDialogHighlight,
+                      std::max(0, RightLimit(i) - (x + 4)));
         } else if (focused) {
           canvas.Text(x, y, mark, Color::kDialogFocus);
         }

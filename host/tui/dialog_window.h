@@ -53,6 +53,8 @@ class DialogWindow : public Window {
   void WriteBack();
   void OpenHistory();
   void LayoutButtons();
+  // The screen column where the text of item i must stop.
+  int RightLimit(int i) const;
 
   FarDialogItem* items_;
   int count_;

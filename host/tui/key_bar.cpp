@@ -30,19 +30,39 @@ void DrawKeyBar(Canvas& canvas, int y, int group, const KeyLabels& labels) {
     x = static_cast<int>(prefix.size());
   }
   int slots = width - x >= 72 ? 12 : 10;
-  int digits = 0;
-  for (int k = 0; k < slots; ++k) digits += k >= 9 ? 2 : 1;
-  int room = std::max(0, width - x - digits);
-  int base = room / slots, extra = room % slots;
+  std::vector<int> widths = KeyLabelWidths(labels, slots, width - x);
   for (int k = 0; k < slots && x < width; ++k) {
     std::string number = std::to_string(k + 1);
-    int label_width = base + (k < extra ? 1 : 0);
     canvas.Utf8Text(x, y, number, Color::kKeyNumber);
     x += static_cast<int>(number.size());
-    canvas.Fill(x, y, label_width, 1, Color::kKeyLabel);
-    canvas.Text(x, y, DecodeUtf8(labels[k]), Color::kKeyLabel, label_width);
-    x += label_width;
+    canvas.Fill(x, y, widths[k], 1, Color::kKeyLabel);
+    // The last cell of a label stays blank, so that the next number never runs into it.
+    canvas.Text(x, y, DecodeUtf8(labels[k]), Color::kKeyLabel, std::max(0, widths[k] - 1));
+    x += widths[k];
   }
+}
+
+std::vector<int> KeyLabelWidths(const KeyLabels& labels, int slots, int width) {
+  int digits = 0;
+  for (int k = 0; k < slots; ++k) digits += k >= 9 ? 2 : 1;
+  int room = std::max(0, width - digits);
+  // Each label asks for its text and a blank; what is left is shared evenly, and
+  // when too little is left the longest labels give up cells first.
+  std::vector<int> widths(slots);
+  int total = 0;
+  for (int k = 0; k < slots; ++k) {
+    widths[k] = static_cast<int>(DecodeUtf8(labels[k]).size()) + 1;
+    total += widths[k];
+  }
+  while (total > room) {
+    int longest = static_cast<int>(std::max_element(widths.begin(), widths.end()) - widths.begin());
+    if (widths[longest] <= 1) break;
+    --widths[longest];
+    --total;
+  }
+  int spare = std::max(0, room - total);
+  for (int k = 0; k < slots; ++k) widths[k] += spare / slots + (k < spare % slots ? 1 : 0);
+  return widths;
 }
 
 }  // namespace host

@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/tui/canvas.h"
 
@@ -22,5 +23,7 @@ const char* KeyBarGroupName(int group);  // "", "Ctrl", "Alt", "Shift", ...
 KeyLabels MergeKeyLabels(const KeyLabels& host_labels, const std::array<std::optional<std::string>, 12>& plugin_labels);
 
 void DrawKeyBar(Canvas& canvas, int y, int group, const KeyLabels& labels);
+// The cells after each key's number, in `width` cells with the numbers.
+std::vector<int> KeyLabelWidths(const KeyLabels& labels, int slots, int width);
 
 }  // namespace host

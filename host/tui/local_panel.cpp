@@ -7,17 +7,12 @@
 #include <cerrno>
 #include <cstring>
 #include <set>
-#include <strings.h>
 
 #include "host/tui/mask.h"
 
 namespace host {
 
-bool NameLess(const std::string& a, const std::string& b) {
-  int folded = strcasecmp(a.c_str(), b.c_str());
-  if (folded != 0) return folded < 0;
-  return a < b;
-}
+bool NameLess(const std::string& a, const std::string& b) { return CompareNames(a, b) < 0; }
 
 bool LocalPanel::Load(const std::string& folder, std::string* error) {
   DIR* dir = opendir(folder.c_str());
@@ -31,6 +26,7 @@ bool LocalPanel::Load(const std::string& folder, std::string* error) {
     if (name == "." || name == "..") continue;
     LocalEntry entry;
     entry.name = name;
+    entry.read_index = static_cast<int>(entries.size());
     std::string path = (folder == "/" ? "" : folder) + "/" + name;
     struct stat st {};
     if (lstat(path.c_str(), &st) == 0) {
@@ -75,11 +71,16 @@ bool LocalPanel::Reload(std::string* error) {
 }
 
 void LocalPanel::Sort() {
-  std::stable_sort(entries_.begin(), entries_.end(), [](const LocalEntry& a, const LocalEntry& b) {
-    if ((a.name == "..") != (b.name == "..")) return a.name == "..";
-    if (a.folder != b.folder) return a.folder;
-    return NameLess(a.name, b.name);
-  });
+  auto item = [](const LocalEntry& e) { return SortItem{e.name, e.folder, e.mtime, e.size, e.read_index}; };
+  std::sort(entries_.begin(), entries_.end(),
+            [&](const LocalEntry& a, const LocalEntry& b) { return SortLess(item(a), item(b), sort_); });
+}
+
+void LocalPanel::SetSort(const PanelSort& sort) {
+  std::string current_name = CurrentEntry() ? CurrentEntry()->name : "";
+  sort_ = sort;
+  Sort();
+  SetCurrent(current_name);
 }
 
 void LocalPanel::SetCurrent(int index) { current_ = std::clamp(index, 0, std::max(0, count() - 1)); }

@@ -1,10 +1,12 @@
-// A panel of the local file system: the entries of one folder sorted by name, folders
-// first and ".." on top, hidden files shown, with the cursor and the selection.
+// A panel of the local file system: the entries of one folder in the panel's order,
+// folders first and ".." on top, hidden files shown, with the cursor and the selection.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "host/tui/panel_sort.h"
 
 namespace host {
 
@@ -15,6 +17,7 @@ struct LocalEntry {
   uint64_t size = 0;
   int64_t mtime = 0;  // seconds since 1970
   bool selected = false;
+  int read_index = 0;  // the position in the folder as read
 };
 
 class LocalPanel {
@@ -26,6 +29,9 @@ class LocalPanel {
   bool Reload(std::string* error);
 
   const std::string& folder() const { return folder_; }
+  const PanelSort& sort() const { return sort_; }
+  // Orders the entries again; the cursor stays on its entry.
+  void SetSort(const PanelSort& sort);
   const std::vector<LocalEntry>& entries() const { return entries_; }
   int count() const { return static_cast<int>(entries_.size()); }
   int current() const { return current_; }
@@ -51,11 +57,13 @@ class LocalPanel {
  private:
   void Sort();
   std::string folder_;
+  PanelSort sort_;
   std::vector<LocalEntry> entries_;
   int current_ = 0;
 };
 
-// Names compared as the panel sorts them: case-insensitively, then byte for byte.
+// Names compared as the panel sorts them by name: case-insensitively, numbers by
+// their value, then byte for byte.
 bool NameLess(const std::string& a, const std::string& b);
 
 }  // namespace host

@@ -92,7 +92,9 @@ void MessageBox::Draw(Canvas& canvas) {
   for (size_t i = 0; i < buttons_.size(); ++i) {
     HotText shown{"[ " + buttons_[i].text + " ]", buttons_[i].hot < 0 ? -1 : buttons_[i].hot + 2};
     bool focused = static_cast<int>(i) == focus_;
-    x += DrawHotText(canvas, x, y, shown, focused ? focus : text, warning_ ? Color::kWarningFocus : Color::kDialogHighlight);
+    Color hot = warning_ ? (focused ? Color::kWarningFocus : Color::kWarningHighlight)
+                         : (focused ? Color::kDialogFocusHighlight : Color::kDialogHighlight);
+    x += DrawHotText(canvas, x, y, shown, focused ? focus : text, hot);
     x += 1;
   }
 }

@@ -66,13 +66,51 @@ std::u32string CellText(const PanelRow& row, const Column& column) {
   return text;
 }
 
+int NaturalWidth(const PanelRow& row, const Column& column) {
+  const std::string& type = column.type;
+  if (type == "N") return static_cast<int>(row.name.size());
+  if (type[0] == 'S' || type[0] == 'P') return row.folder ? 8 : static_cast<int>(std::to_string(row.size).size());
+  if (type == "D") return 8;
+  if (type == "T") return 5;
+  if (type == "DM" || type == "DC" || type == "DA") return 14;
+  if (type.size() >= 2 && type[0] == 'C' && type[1] >= '0' && type[1] <= '9') {
+    size_t index = static_cast<size_t>(type[1] - '0');
+    return index < row.custom.size() ? static_cast<int>(row.custom[index].size()) : 0;
+  }
+  return 0;
+}
+
 void DrawPanel(Canvas& canvas, int x, int y, int width, int height, PanelView& view) {
   if (width < 4 || height < 6) return;
   int x2 = x + width - 1, y2 = y + height - 1;
   int inner = width - 2;
   canvas.Fill(x, y, width, height, Color::kPanelText);
   canvas.Frame(x, y, x2, y2, Line::kDouble, Color::kPanelFrame);
-  std::vector<Column> columns = LayoutColumns(view.column_types, view.column_widths, view.column_titles, inner);
+  auto need = [&view](const Column& column) {
+    size_t longest = 0;
+    const std::string& type = column.type;
+    // Names and custom columns vary by row; the other types have fixed widths.
+    if (type == "N") {
+      for (const PanelRow& row : view.rows) longest = std::max(longest, row.name.size());
+    } else if (type.size() >= 2 && type[0] == 'C' && type[1] >= '0' && type[1] <= '9') {
+      size_t index = static_cast<size_t>(type[1] - '0');
+      for (const PanelRow& row : view.rows) {
+        if (index < row.custom.size()) longest = std::max(longest, row.custom[index].size());
+      }
+    } else if (type[0] == 'S' || type[0] == 'P') {
+      uint64_t largest = 0;
+      bool folders = false;
+      for (const PanelRow& row : view.rows) {
+        if (row.folder) folders = true;
+        else largest = std::max(largest, row.size);
+      }
+      longest = std::max<size_t>(folders ? 8 : 0, std::to_string(largest).size());
+    } else if (!view.rows.empty()) {
+      longest = static_cast<size_t>(NaturalWidth(view.rows.front(), column));
+    }
+    return static_cast<int>(longest);
+  };
+  std::vector<Column> columns = LayoutColumns(view.column_types, view.column_widths, view.column_titles, inner, need);
   int list_top = y + 2, rows = PanelListRows(height);
   int separator = y2 - 2;
   // Column separators, joined to the frame and to the line above the status.
@@ -111,6 +149,12 @@ void DrawPanel(Canvas& canvas, int x, int y, int width, int height, PanelView& v
       canvas.Text(x + 1 + column.x, ry, CellText(row, column), color);
       if (cursor && c + 1 < columns.size()) canvas.Set(x + 1 + column.x + column.width, ry, U'│', color);
     }
+  }
+  int hint_y = list_top + std::min(count, rows) + 1;
+  for (const std::u32string& line : view.hint) {
+    if (hint_y >= list_top + rows) break;
+    canvas.Fill(x + 1, hint_y, inner, 1, Color::kPanelText);
+    canvas.Text(x + 2, hint_y++, FitRight(line, inner - 2), Color::kPanelText);
   }
   canvas.Text(x + 1, y2 - 1, FitRight(view.status, inner), Color::kPanelText);
   if (!view.title.empty()) {

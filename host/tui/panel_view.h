@@ -33,11 +33,14 @@ struct PanelView {
   bool highlight_folders = true;
   std::u32string status;
   std::u32string summary;
+  std::vector<std::u32string> hint;  // lines shown below the rows (an empty panel's keys)
 };
 
 // Rows of items a panel of this height shows.
 int PanelListRows(int height);
 void DrawPanel(Canvas& canvas, int x, int y, int width, int height, PanelView& view);
+// The cells the row's text in a column takes uncut.
+int NaturalWidth(const PanelRow& row, const Column& column);
 // The text of a row in a column, cut to the column's width.
 std::u32string CellText(const PanelRow& row, const Column& column);
 // "15.12.26", "03:11".

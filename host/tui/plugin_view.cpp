@@ -18,11 +18,6 @@ uint64_t SizeOf(const PluginPanelItem& item) {
   return (static_cast<uint64_t>(item.FindData.nFileSizeHigh) << 32) | item.FindData.nFileSizeLow;
 }
 
-std::string Extension(const char* name) {
-  const char* dot = std::strrchr(name, '.');
-  return dot == nullptr || dot == name ? std::string() : std::string(dot + 1);
-}
-
 }  // namespace
 
 int64_t UnixTime(const FILETIME& time) {
@@ -43,40 +38,15 @@ const PanelModeInfo* CurrentMode(const PluginPanel& panel) {
   return nullptr;
 }
 
-std::vector<int> PluginDisplayOrder(const PluginPanel& panel, int sort_mode, int sort_order) {
+std::vector<int> PluginDisplayOrder(const PluginPanel& panel, const PanelSort& sort) {
   std::vector<int> order(panel.item_count());
-  for (int i = 0; i < panel.item_count(); ++i) order[i] = i;
-  auto key_less = [&](int a, int b) {
-    const PluginPanelItem& x = panel.item(a);
-    const PluginPanelItem& y = panel.item(b);
-    switch (sort_mode) {
-      case SM_EXT: {
-        std::string ex = Extension(x.FindData.cFileName), ey = Extension(y.FindData.cFileName);
-        if (ex != ey) return NameLess(ex, ey);
-        break;
-      }
-      case SM_MTIME: {
-        int64_t tx = UnixTime(x.FindData.ftLastWriteTime), ty = UnixTime(y.FindData.ftLastWriteTime);
-        if (tx != ty) return tx < ty;
-        break;
-      }
-      case SM_SIZE:
-        if (SizeOf(x) != SizeOf(y)) return SizeOf(x) < SizeOf(y);
-        break;
-      default:
-        break;
-    }
-    return NameLess(x.FindData.cFileName, y.FindData.cFileName);
-  };
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-    const PluginPanelItem& x = panel.item(a);
-    const PluginPanelItem& y = panel.item(b);
-    bool dots_x = std::strcmp(x.FindData.cFileName, "..") == 0, dots_y = std::strcmp(y.FindData.cFileName, "..") == 0;
-    if (dots_x != dots_y) return dots_x;
-    if (IsFolder(x) != IsFolder(y)) return IsFolder(x);
-    if (sort_mode == SM_UNSORTED) return false;
-    return sort_order ? key_less(b, a) : key_less(a, b);
-  });
+  std::vector<SortItem> items(panel.item_count());
+  for (int i = 0; i < panel.item_count(); ++i) {
+    order[i] = i;
+    const PluginPanelItem& item = panel.item(i);
+    items[i] = {item.FindData.cFileName, IsFolder(item), UnixTime(item.FindData.ftLastWriteTime), SizeOf(item), i};
+  }
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return SortLess(items[a], items[b], sort); });
   return order;
 }
 

@@ -1,19 +1,19 @@
 // The plugin panel as the terminal shows it: the items of the host's plugin panel in
-// the order of the plugin's start sort mode, and the view of its current view mode
+// the panel's order, and the view of its current view mode
 // (columns, widths, titles, title, status line, selection summary).
 #pragma once
 
 #include <vector>
 
 #include "host/core/plugin_panel.h"
+#include "host/tui/panel_sort.h"
 #include "host/tui/panel_view.h"
 
 namespace host {
 
 // Indexes into the panel's items in display order: ".." first, folders before files,
-// then by the sort mode (SM_UNSORTED keeps the plugin's order); descending when
-// sort_order is not 0.
-std::vector<int> PluginDisplayOrder(const PluginPanel& panel, int sort_mode, int sort_order);
+// then in the order asked for (SM_UNSORTED keeps the plugin's order).
+std::vector<int> PluginDisplayOrder(const PluginPanel& panel, const PanelSort& sort);
 
 // Fills the view; the mode is the panel's view mode when the plugin describes it.
 void FillPluginView(const PluginPanel& panel, const std::vector<int>& order, PanelView* view);

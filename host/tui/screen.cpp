@@ -2,6 +2,7 @@
 
 #include "host/tui/terminal.h"
 #include "host/tui/terminal_input.h"
+#include "host/tui/window.h"
 
 namespace host {
 
@@ -47,5 +48,16 @@ void Screen::Invalidate() {
 }
 
 void Screen::Resize(int width, int height) { canvas_.Resize(width, height); }
+
+bool Screen::RedrawBelow(const Window* window) {
+  if (!backdrop_) return false;
+  backdrop_(canvas_);
+  for (Window* below : windows_) {
+    if (below == window) break;
+    below->Relayout(width(), height());
+    below->Draw(canvas_);
+  }
+  return true;
+}
 
 }  // namespace host

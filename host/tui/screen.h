@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <vector>
 
 #include "host/tui/canvas.h"
 #include "host/tui/key.h"
@@ -15,6 +16,7 @@ namespace host {
 
 class Terminal;
 class TerminalInput;
+class Window;
 
 class Screen {
  public:
@@ -41,6 +43,18 @@ class Screen {
   // Another size, as after a resize (tests).
   void Resize(int width, int height);
   TerminalInput* input() { return input_; }
+
+  // What lies under every window (the panels), drawn again after a resize; windows
+  // open over it are stacked, so that a resize redraws each in its new place.
+  using Backdrop = std::function<void(Canvas&)>;
+  void SetBackdrop(Backdrop backdrop) { backdrop_ = std::move(backdrop); }
+  void PushWindow(Window* window) { windows_.push_back(window); }
+  void PopWindow() {
+    if (!windows_.empty()) windows_.pop_back();
+  }
+  // Draws the backdrop and the windows below `window` (all when null) on the canvas
+  // at its present size; false, with the canvas untouched, when there is no backdrop.
+  bool RedrawBelow(const Window* window);
   long paints() const { return paints_; }
   // The clock frames are measured with (tests).
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
@@ -50,6 +64,8 @@ class Screen {
   void Paint();
   Terminal* terminal_;
   TerminalInput* input_;
+  Backdrop backdrop_;
+  std::vector<Window*> windows_;
   Canvas canvas_;
   bool waiting_paint_ = false;
   std::chrono::steady_clock::time_point last_paint_{};

@@ -7,75 +7,23 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
+
+#include "host/tui/palette.h"
 
 namespace host {
 
 namespace {
 
-struct Style {
-  short foreground, background;
-  attr_t attributes;
-};
-
-// FAR-like colours: blue panels, grey dialogs, red warnings, cyan menus.
-Style StyleOf(Color color) {
-  switch (color) {
-    case Color::kDefault: return {COLOR_WHITE, COLOR_BLACK, A_NORMAL};
-    case Color::kPanelText: return {COLOR_CYAN, COLOR_BLUE, A_BOLD};
-    case Color::kPanelFrame: return {COLOR_CYAN, COLOR_BLUE, A_BOLD};
-    case Color::kPanelFolder: return {COLOR_WHITE, COLOR_BLUE, A_BOLD};
-    case Color::kPanelSelected: return {COLOR_YELLOW, COLOR_BLUE, A_BOLD};
-    case Color::kPanelCursor: return {COLOR_BLACK, COLOR_CYAN, A_NORMAL};
-    case Color::kPanelSelectedCursor: return {COLOR_YELLOW, COLOR_CYAN, A_BOLD};
-    case Color::kPanelColumnTitle: return {COLOR_YELLOW, COLOR_BLUE, A_BOLD};
-    case Color::kPanelTitle: return {COLOR_CYAN, COLOR_BLUE, A_BOLD};
-    case Color::kPanelActiveTitle: return {COLOR_BLACK, COLOR_CYAN, A_NORMAL};
-    case Color::kKeyNumber: return {COLOR_WHITE, COLOR_BLACK, A_NORMAL};
-    case Color::kKeyLabel: return {COLOR_BLACK, COLOR_CYAN, A_NORMAL};
-    case Color::kDialogText: return {COLOR_BLACK, COLOR_WHITE, A_NORMAL};
-    case Color::kDialogBox: return {COLOR_BLACK, COLOR_WHITE, A_NORMAL};
-    case Color::kDialogHighlight: return {COLOR_YELLOW, COLOR_WHITE, A_BOLD};
-    case Color::kDialogEdit: return {COLOR_BLACK, COLOR_CYAN, A_NORMAL};
-    case Color::kDialogEditSelected: return {COLOR_WHITE, COLOR_BLACK, A_BOLD};
-    case Color::kDialogFocus: return {COLOR_BLACK, COLOR_CYAN, A_NORMAL};
-    case Color::kDialogDisabled: return {COLOR_BLACK, COLOR_WHITE, A_DIM};
-    case Color::kWarningText: return {COLOR_WHITE, COLOR_RED, A_BOLD};
-    case Color::kWarningBox: return {COLOR_WHITE, COLOR_RED, A_BOLD};
-    case Color::kWarningFocus: return {COLOR_BLACK, COLOR_WHITE, A_NORMAL};
-    case Color::kMenuText: return {COLOR_WHITE, COLOR_CYAN, A_BOLD};
-    case Color::kMenuBox: return {COLOR_WHITE, COLOR_CYAN, A_BOLD};
-    case Color::kMenuHighlight: return {COLOR_YELLOW, COLOR_CYAN, A_BOLD};
-    case Color::kMenuCursor: return {COLOR_WHITE, COLOR_BLACK, A_BOLD};
-    case Color::kMenuCursorHighlight: return {COLOR_YELLOW, COLOR_BLACK, A_BOLD};
-    case Color::kViewerText: return {COLOR_CYAN, COLOR_BLUE, A_BOLD};
-    case Color::kViewerStatus: return {COLOR_BLACK, COLOR_CYAN, A_NORMAL};
-    case Color::kHelpText: return {COLOR_BLACK, COLOR_CYAN, A_NORMAL};
-    case Color::kHelpTitle: return {COLOR_WHITE, COLOR_CYAN, A_BOLD};
-    case Color::kHelpBox: return {COLOR_BLACK, COLOR_CYAN, A_NORMAL};
-    case Color::kCount: break;
-  }
-  return {COLOR_WHITE, COLOR_BLACK, A_NORMAL};
-}
-
-attr_t AttributesOf(Color color) {
-  static attr_t table[static_cast<int>(Color::kCount)];
-  static bool built = false;
-  if (!built) {
-    for (int i = 0; i < static_cast<int>(Color::kCount); ++i) {
-      Style style = StyleOf(static_cast<Color>(i));
-      if (has_colors()) {
-        init_pair(static_cast<short>(i + 1), style.foreground, style.background);
-        table[i] = COLOR_PAIR(i + 1) | style.attributes;
-      } else {
-        bool inverse = style.background == COLOR_CYAN || style.background == COLOR_WHITE;
-        table[i] = inverse ? A_REVERSE : A_NORMAL;
-      }
-    }
-    built = true;
-  }
-  return table[static_cast<int>(color)];
+attr_t CursesAttributes(unsigned attributes) {
+  attr_t result = A_NORMAL;
+  if (attributes & kBold) result |= A_BOLD;
+  if (attributes & kReverse) result |= A_REVERSE;
+  if (attributes & kUnderline) result |= A_UNDERLINE;
+  if (attributes & kDim) result |= A_DIM;
+  return result;
 }
 
 // A UTF-8 locale, so that ncursesw writes UTF-8; C.UTF-8 when the environment has none.
@@ -115,8 +63,21 @@ void Terminal::Setup() {
   nonl();
   intrflush(stdscr, FALSE);
   keypad(stdscr, FALSE);
-  if (has_colors()) {
-    start_color();
+  // Without colour the terminal keeps its own foreground and background: curses
+  // starts colour only when it is used.
+  const char* no_color = std::getenv("NO_COLOR");
+  ColorDepth depth = DepthOf(has_colors(), has_colors() ? tigetnum("colors") : 0, no_color);
+  if (depth != ColorDepth::kMonochrome) start_color();
+  // One colour pair per role, numbered from 1 (pair 0 is the terminal's own).
+  for (int i = 0; i < static_cast<int>(Color::kCount); ++i) {
+    Style style = StyleOf(static_cast<Color>(i), depth);
+    Look& look = looks_[i];
+    look.attributes = CursesAttributes(style.attributes);
+    look.pair = 0;
+    if (depth != ColorDepth::kMonochrome && i + 1 < COLOR_PAIRS) {
+      init_pair(static_cast<short>(i + 1), style.foreground, style.background);
+      look.pair = static_cast<short>(i + 1);
+    }
   }
   curs_set(0);
   shown_ = Canvas();
@@ -155,7 +116,10 @@ void Terminal::Paint(const Canvas& canvas) {
       if (!full && cell == shown_.at(x, y)) continue;
       wchar_t text[2] = {static_cast<wchar_t>(cell.glyph), L'\0'};
       cchar_t cc;
-      setcchar(&cc, text, AttributesOf(cell.color), 0, nullptr);
+      // The pair goes in its own argument: setcchar takes the colour from there, not
+      // from the attributes.
+      const Look& look = looks_[static_cast<int>(cell.color)];
+      setcchar(&cc, text, static_cast<attr_t>(look.attributes), look.pair, nullptr);
       // The bottom-right cell scrolls some terminals; ncurses handles it with insert.
       mvadd_wch(y, x, &cc);
     }

@@ -38,6 +38,12 @@ class Terminal {
   int cursor_x_ = 0, cursor_y_ = 0;
   bool cursor_visible_ = false;
   long paints_ = 0;
+  // How each role is shown: curses attributes and colour pair.
+  struct Look {
+    unsigned long attributes = 0;
+    short pair = 0;
+  };
+  Look looks_[static_cast<int>(Color::kCount)];
 };
 
 }  // namespace host

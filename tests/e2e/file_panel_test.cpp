@@ -2,6 +2,7 @@
 // deleting files and folders, the viewer and the editor, help, and resizing.
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,34 @@ TEST_F(FilePanelTest, ViewerAndEditorShowUtf8TextAndSaveItBack) {
   EXPECT_EQ(ReadFile(Left() + "/notes.md"), "Привет, мир!ё\nsecond line\n");
 }
 
+TEST_F(FilePanelTest, QuickSearchWithAltMovesTheCursorAndIgnoresLettersThatMatchNothing) {
+  TmuxSession& s = *session;
+  // The cursor is on ".."; a plain row's look tells where the cursor is not.
+  const std::string plain = s.StyleOf("b.txt");
+  auto cursor_on = [&](const std::string& name) {
+    for (int tries = 0; tries < 150; ++tries) {
+      if (s.StyleOf(name) != plain) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    ADD_FAILURE() << "the cursor is not on " << name << "\n" << s.Screen();
+    return false;
+  };
+  s.Keys({"M-n"});
+  ASSERT_TRUE(s.WaitFor("Search"));
+  ASSERT_TRUE(cursor_on("notes.md"));
+  s.Keys({"M-o", "z"});  // "noz" matches nothing: the z is not taken
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_NE(s.Screen().find("│ no "), std::string::npos) << s.Screen();
+  EXPECT_EQ(s.Screen().find("noz"), std::string::npos) << s.Screen();
+  s.Keys({"BSpace", "BSpace", "a"});  // without Alt too, once searching
+  ASSERT_TRUE(cursor_on("A.txt"));
+  EXPECT_EQ(s.StyleOf("notes.md"), plain);
+  s.Keys({"Escape"});
+  ASSERT_TRUE(s.WaitForGone("Search"));
+  s.Keys({"Down"});
+  EXPECT_TRUE(cursor_on("b.txt")) << "keys work as before once the search is closed";
+}
+
 TEST_F(FilePanelTest, HelpAndResize) {
   TmuxSession& s = *session;
   s.Keys({"F1"});
@@ -156,6 +185,24 @@ TEST_F(FilePanelTest, HelpAndResize) {
   s.Resize(120, 40);
   ASSERT_TRUE(s.WaitFor("notes.md"));
   EXPECT_NE(s.Row(39).find("1Help"), std::string::npos) << s.Screen();
+  // Resized with help open: the panels behind are drawn again at the new size, so
+  // the key bar shows on the new bottom line beside the help and not on the old one.
+  s.Keys({"F1"});
+  ASSERT_TRUE(s.WaitFor("Corvane file manager"));
+  s.Resize(100, 30);
+  ASSERT_TRUE(s.WaitFor("Corvane file manager"));
+  for (int tries = 0; tries < 100 && s.Row(29).find("1Help") != 0; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  EXPECT_EQ(s.Row(29).find("1Help"), 0u) << s.Screen();
+  s.Resize(120, 40);
+  for (int tries = 0; tries < 100 && s.Row(39).find("1Help") != 0; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  EXPECT_EQ(s.Row(39).find("1Help"), 0u) << s.Screen();
+  EXPECT_EQ(s.Row(29).find("1Help"), std::string::npos) << "the old key bar is gone: " << s.Screen();
+  s.Keys({"Escape"});
+  ASSERT_TRUE(s.WaitForGone("Corvane file manager"));
   s.Keys({"F10"});
   ASSERT_TRUE(s.WaitFor("Do you want to quit Corvane?"));
   s.Resize(40, 10);

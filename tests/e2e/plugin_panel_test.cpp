@@ -38,12 +38,46 @@ TEST_F(PluginPanelTest, OpensOnTheRightWithItsColumnsTitleAndKeyBar) {
   EXPECT_NE(bar.find("7Fetch"), std::string::npos) << bar;
   EXPECT_EQ(bar.find("Copy"), std::string::npos) << bar;
   EXPECT_NE(bar.find("3View"), std::string::npos) << bar;
-  // Ctrl+B shows the other groups of labels: Shift+F4 is the plugin's "New".
-  s->Keys({"C-b", "C-b", "C-b"});
+  // Ctrl+B shows the Shift labels first: Shift+F4 is the plugin's "New".
+  s->Keys({"C-b"});
   ASSERT_TRUE(s->WaitFor("Shift1"));
   EXPECT_NE(s->LineWith("Shift1").find("4New"), std::string::npos) << s->LineWith("Shift1");
   // The plugin was linked into the plugin folder of the data home.
   EXPECT_TRUE(std::filesystem::is_symlink(env.plugin_folder() + "/fake_plugin.so"));
+}
+
+TEST_F(PluginPanelTest, TabReachesTheFilePanelBesideAFullScreenList) {
+  auto s = std::make_unique<TmuxSession>(env, "env FAKE_FULL_SCREEN=1 " + CorvaneProgram() + " --plugin " +
+                                                  FakePluginLibrary() + " " + Local() + " " + Local());
+  ASSERT_TRUE(s->WaitFor("Fake: root"));
+  s->Keys({"Down", "Enter"});
+  ASSERT_TRUE(s->WaitFor("Fake: Inbox"));
+  ASSERT_TRUE(s->WaitForGone("letter.txt")) << "the list covers the screen";
+  s->Keys({"Tab"});
+  ASSERT_TRUE(s->WaitFor("letter.txt"));
+  EXPECT_TRUE(s->WaitFor("letter.txt  "));  // the file panel's status line: its cursor is active
+  s->Keys({"Tab"});
+  EXPECT_TRUE(s->WaitForGone("letter.txt")) << "back to the full-screen list";
+}
+
+TEST_F(PluginPanelTest, QuickViewShowsTheFileOrMessageUnderTheOtherPanelsCursor) {
+  auto s = Start();
+  ASSERT_TRUE(s->WaitFor("Fake: root"));
+  s->Keys({"Tab", "End", "C-q"});
+  ASSERT_TRUE(s->WaitFor("Quick view - letter.txt"));
+  EXPECT_TRUE(s->WaitFor("Dear Anna,"));
+  EXPECT_GE(s->ColumnOf("Dear Anna,"), 50) << "in the right panel, in place of the plugin's";
+  // On the plugin's panel: a folder, then a message fetched through the plugin.
+  s->Keys({"Tab", "Down"});
+  ASSERT_TRUE(s->WaitFor("Folder Inbox"));
+  s->Keys({"Enter"});
+  ASSERT_TRUE(s->WaitFor("Fake: Inbox"));
+  s->Keys({"End"});
+  ASSERT_TRUE(s->WaitFor("Message 0000"));
+  EXPECT_LT(s->ColumnOf("Message 0000"), 50) << "now in the left panel";
+  s->Keys({"C-q"});
+  EXPECT_TRUE(s->WaitForGone("Quick view"));
+  EXPECT_TRUE(s->WaitFor("letter.txt")) << "the file panel is back";
 }
 
 TEST_F(PluginPanelTest, DisksMenuOpensThePluginInTheLeftPanel) {

@@ -23,6 +23,9 @@ TEST(RealPluginTest, StartsWithThePluginLinkedAndOffersItInTheMenus) {
   ASSERT_TRUE(s.WaitFor("Corvane"));
   EXPECT_GE(s.ColumnOf("Corvane"), 50) << s.Screen();
   EXPECT_NE(s.LineWith("Mailbox").find("Server"), std::string::npos) << s.Screen();
+  // No mailbox yet: the empty panel says which key makes one.
+  EXPECT_TRUE(s.WaitFor("Nothing here yet"));
+  EXPECT_NE(s.LineWith("Shift+F4").find("NewBox"), std::string::npos) << s.Screen();
   std::string link = env.plugin_folder() + "/corvane.so";
   ASSERT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(fs::read_symlink(link), fs::path(std::string(CORVANE_BINARY_DIR) + "/corvane.so"));

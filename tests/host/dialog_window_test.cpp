@@ -90,6 +90,43 @@ TEST(DialogWindowTest, ItemsAreDrawnAtTheirCoordinatesInsideTheCentredDialog) {
   EXPECT_EQ(std::make_pair(window.x(), window.y()), std::make_pair(25, 14));
 }
 
+// A prompt as plugins build it: buttons below the box, a label longer than the box.
+TEST(DialogWindowTest, TheWholeRectangleIsPaintedLabelsStopAtTheBorderAndFocusShows) {
+  FarDialogItem items[4] = {
+      Item(DI_DOUBLEBOX, 3, 1, 30, "Filter"),
+      Item(DI_TEXT, 5, 3, 0, "Select messages with a header line matching this:"),
+      Item(DI_EDIT, 5, 4, 28, "*"),
+      Item(DI_BUTTON, 3, 7, 0, "OK"),
+  };
+  items[0].Y2 = 6;
+  items[2].Focus = 1;
+  DialogRequest request;
+  request.x2 = 34;
+  request.y2 = 9;
+  request.items = items;
+  request.count = 4;
+  DialogWindow window(request, 80, 25);
+  Canvas canvas(80, 25);
+  canvas.Fill(0, 0, 80, 25, Color::kPanelText);
+  window.Draw(canvas);
+  int x = window.x(), y = window.y();
+  for (int row = 0; row < 9; ++row) {
+    for (int column = 0; column < 34; ++column) {
+      EXPECT_NE(canvas.at(x + column, y + row).color, Color::kPanelText) << "cell " << column << "," << row;
+    }
+  }
+  EXPECT_EQ(Cells(canvas, x + 3, y + 7, 6), U"[ OK ]") << "the button below the box, on the dialog's ground";
+  EXPECT_EQ(Cells(canvas, x + 30, y + 3, 2), U"║ ") << "the label stops at the border";
+  EXPECT_EQ(Cells(canvas, x + 5, y + 3, 6), U"Select");
+  // Tab to the button: the text cursor goes with the focus, not hidden.
+  window.Handle(Key::Press(VK_TAB));
+  window.Draw(canvas);
+  int cx = 0, cy = 0;
+  ASSERT_TRUE(window.Cursor(&cx, &cy));
+  EXPECT_EQ(std::make_pair(cx, cy), std::make_pair(x + 5, y + 7));
+  EXPECT_EQ(canvas.at(x + 3, y + 7).color, Color::kDialogFocus);
+}
+
 TEST(DialogWindowTest, TabWalksTheFocusableItemsAndSpaceChoosesWithinAGroup) {
   CharsetDialog d;
   DialogWindow window(d.Request(), 80, 25);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -310,6 +311,8 @@ CORVANE_EXPORT void GetOpenPluginInfo(HANDLE hPlugin, OpenPluginInfo* Info) {
   static PanelMode modes[2];
   modes[0] = PanelMode{"N,C0", "12,0", root_titles, 0, 0, 0, 0, nullptr, nullptr};
   modes[1] = PanelMode{"N,S,C0,C1,C2", "10,6,8,8,0", message_titles, 0, 1, 0, 0, nullptr, nullptr};
+  // The message list across the whole screen when the test asks for it.
+  modes[1].FullScreen = std::getenv("FAKE_FULL_SCREEN") != nullptr;
   static KeyBarTitles keys;
   keys = KeyBarTitles{};
   keys.Titles[6] = "Fetch";   // F7

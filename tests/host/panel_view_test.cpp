@@ -33,6 +33,22 @@ TEST(ColumnsTest, ZeroWidthColumnsShareTheRestAndWhatDoesNotFitIsDropped) {
   EXPECT_EQ(DefaultColumnTitle(titled[1].type), "Size");
 }
 
+TEST(ColumnsTest, OnAWidePanelFixedColumnsGrowToTheirTextsAndTheSharedOneKeepsMost) {
+  using V = std::vector<std::pair<std::string, int>>;
+  // Sender 20 cells and date 31 ("Sat, 13 Dec 2026 10:00:00 +0000") long; name and size fit.
+  auto need = [](const Column& c) { return c.type == "C0" ? 20 : c.type == "C1" ? 31 : 0; };
+  // Half of a 140-column screen: 68 inner cells, 34 for the subject without growing;
+  // it keeps 30, the other four are shared fairly.
+  V half = Widths(LayoutColumns("N,S,C0,C1,C2", "10,6,8,6,0", {}, 68, need));
+  EXPECT_EQ(half, (V{{"N", 10}, {"S", 6}, {"C0", 10}, {"C1", 8}, {"C2", 30}})) << "a fair share each";
+  // The whole of a wide screen: every text whole, the subject takes the rest.
+  V full = Widths(LayoutColumns("N,S,C0,C1,C2", "10,6,8,6,0", {}, 198, need));
+  EXPECT_EQ(full, (V{{"N", 10}, {"S", 6}, {"C0", 20}, {"C1", 31}, {"C2", 127}}));
+  // Narrow: nothing grows, the subject keeps the few cells left.
+  EXPECT_EQ(Widths(LayoutColumns("N,S,C0,C1,C2", "10,6,8,6,0", {}, 40, need)),
+            (V{{"N", 10}, {"S", 6}, {"C0", 8}, {"C1", 6}, {"C2", 6}}));
+}
+
 TEST(PanelViewTest, CellsOfEachColumnType) {
   PanelRow row;
   row.name = U"00001.MSG";
@@ -91,6 +107,27 @@ TEST(KeyBarTest, ThePluginReplacesOrHidesTheHostsLabels) {
   EXPECT_EQ(canvas.Row(0).rfind("1Help", 0), 0u) << canvas.Row(0);
   EXPECT_NE(canvas.Row(0).find("7Новая"), std::string::npos);
   EXPECT_NE(canvas.Row(0).find("12"), std::string::npos) << "twelve keys in 80 columns";
+}
+
+TEST(KeyBarTest, AtEightyColumnsEveryLabelReadsWholeAndApartFromTheNextNumber) {
+  KeyLabels labels = {"Help", "", "View", "Edit", "Copy", "RenMov", "MkFold", "Delete", "Config", "Quit", "Plugin", ""};
+  Canvas canvas(80, 1);
+  DrawKeyBar(canvas, 0, 0, labels);
+  std::string row = canvas.Row(0);
+  for (const char* shown : {"1Help ", "5Copy ", "6RenMov ", "7MkFold ", "8Delete ", "9Config ", "10Quit ", "11Plugin "}) {
+    EXPECT_NE(row.find(shown), std::string::npos) << shown << " in " << row;
+  }
+  // Too narrow for every label: the long ones are cut, still one blank before the next number.
+  Canvas narrow(60, 1);
+  labels[5] = "Rename or move";
+  DrawKeyBar(narrow, 0, 0, labels);
+  row = narrow.Row(0);
+  EXPECT_NE(row.find("1Help 2"), std::string::npos) << row;
+  EXPECT_NE(row.find(" 7"), std::string::npos) << row;
+  std::vector<int> widths = KeyLabelWidths(labels, 10, 60);
+  int total = 0;
+  for (int w : widths) total += w;
+  EXPECT_EQ(total, 60 - 11) << "the bar fills its line exactly";
 }
 
 TEST(PluginViewTest, FileTimesConvertBothWays) {

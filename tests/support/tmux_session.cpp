@@ -157,6 +157,84 @@ void TmuxSession::Resize(int width, int height) {
   Tmux("resize-window -t main -x " + std::to_string(width) + " -y " + std::to_string(height));
 }
 
+namespace {
+
+// The graphic rendition in force while reading captured escape sequences.
+struct Rendition {
+  std::string foreground = "default", background = "default";
+  bool bold = false, dim = false, underline = false, reverse = false;
+  std::string Text() const {
+    std::string text = "fg=" + foreground + " bg=" + background;
+    if (bold) text += " bold";
+    if (dim) text += " dim";
+    if (underline) text += " underline";
+    if (reverse) text += " reverse";
+    return text;
+  }
+  void Apply(const std::vector<int>& codes) {
+    for (size_t i = 0; i < codes.size(); ++i) {
+      int c = codes[i];
+      if (c == 0) *this = Rendition();
+      else if (c == 1) bold = true;
+      else if (c == 2) dim = true;
+      else if (c == 4) underline = true;
+      else if (c == 7) reverse = true;
+      else if (c == 22) bold = dim = false;
+      else if (c == 24) underline = false;
+      else if (c == 27) reverse = false;
+      else if (c >= 30 && c <= 37) foreground = std::to_string(c - 30);
+      else if (c >= 90 && c <= 97) foreground = std::to_string(c - 90 + 8);
+      else if (c == 39) foreground = "default";
+      else if (c >= 40 && c <= 47) background = std::to_string(c - 40);
+      else if (c >= 100 && c <= 107) background = std::to_string(c - 100 + 8);
+      else if (c == 49) background = "default";
+      else if ((c == 38 || c == 48) && i + 2 < codes.size() && codes[i + 1] == 5) {
+        (c == 38 ? foreground : background) = std::to_string(codes[i + 2]);
+        i += 2;
+      } else if ((c == 38 || c == 48) && i + 4 < codes.size() && codes[i + 1] == 2) {
+        (c == 38 ? foreground : background) = "rgb" + std::to_string(codes[i + 2]) + "," +
+                                               std::to_string(codes[i + 3]) + "," + std::to_string(codes[i + 4]);
+        i += 4;
+      }
+    }
+  }
+};
+
+}  // namespace
+
+std::string TmuxSession::StyleOf(const std::string& text) const {
+  std::string captured = Tmux("capture-pane -e -p -t main");
+  // Plain text and the rendition of each of its bytes, line by line.
+  Rendition rendition;
+  std::string plain;
+  std::vector<std::string> looks;
+  for (size_t i = 0; i < captured.size();) {
+    if (captured[i] == '\x1b' && i + 1 < captured.size() && captured[i + 1] == '[') {
+      size_t end = i + 2;
+      while (end < captured.size() && !(captured[end] >= 0x40 && captured[end] <= 0x7e)) ++end;
+      if (end < captured.size() && captured[end] == 'm') {
+        std::vector<int> codes;
+        std::string parameters = captured.substr(i + 2, end - i - 2);
+        size_t start = 0;
+        for (;;) {
+          size_t semicolon = parameters.find(';', start);
+          codes.push_back(std::atoi(parameters.substr(start, semicolon - start).c_str()));
+          if (semicolon == std::string::npos) break;
+          start = semicolon + 1;
+        }
+        rendition.Apply(codes);
+      }
+      i = end + 1;
+      continue;
+    }
+    plain.push_back(captured[i]);
+    looks.push_back(rendition.Text());
+    ++i;
+  }
+  size_t at = plain.find(text);
+  return at == std::string::npos ? "" : looks[at];
+}
+
 int TmuxSession::PanePid() const { return std::atoi(Tmux("display-message -p -t main '#{pane_pid}'").c_str()); }
 
 }  // namespace corvane_test

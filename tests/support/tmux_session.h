@@ -54,6 +54,9 @@ class TmuxSession {
   // The screen column (in characters) where the text starts, -1 when it is not shown.
   int ColumnOf(const std::string& text) const;
   void Resize(int width, int height);
+  // The look of the text's first cell where it first shows (capture-pane -e): its
+  // colours and attributes as "fg=.. bg=.. bold reverse ...", "" when not shown.
+  std::string StyleOf(const std::string& text) const;
   // The PID of the shell that runs the command in the pane.
   int PanePid() const;
   const std::string& error_file() const { return error_file_; }
