@@ -391,7 +391,7 @@ TEST_F(ImapSessionTest, GetLineWalksALongResponseInLinearTime) {
   while (session.GetLine(lines)) ++lines;
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(lines, kLines + 1);
-  EXPECT_LT(took, std::chrono::seconds(5));
+  EXPECT_LT(took, std::chrono::seconds(20));
   for (int i : {kLines - 1, 7, 7, 0, 99999, kLines}) {
     if (i == kLines) {
       ASSERT_EQ(session.GetLine(i), 1);

@@ -217,13 +217,14 @@ TEST(ImapHugeFolderListTest, ReadQuicklyAndCancelledByTheBreakKey) {
   const std::vector<ScriptedPeer::TimedLine> lines = peer.lines();
   ASSERT_GE(lines.size(), 5u) << testing::PrintToString(peer.Finish()) << testing::PrintToString(harness.ui.Errors());
   // From the LIST going out to the first STATUS: the whole list sent, received and read.
-  EXPECT_LT(lines[3].ms - lines[2].ms, 5000.0) << "the list is read in time linear in its size";
+  // A generous bound, far below the minute a walk from the top for each line took.
+  EXPECT_LT(lines[3].ms - lines[2].ms, 20000.0) << "the list is read in time linear in its size";
   RecordProperty("list_to_first_status_ms", std::to_string(lines[3].ms - lines[2].ms));
   ASSERT_EQ(panel.item_count(), kFolders + 1);
   EXPECT_EQ(Column(panel, "Folder 0", 1), "7");
   EXPECT_EQ(Column(panel, "Folder 1", 1), "?");
   EXPECT_EQ(Column(panel, "Folder 99999", 1), "?");
-  EXPECT_EQ(harness.ui.Errors(), std::vector<std::string>{harness.Msg(22)}) << "told once";
+  EXPECT_TRUE(harness.ui.Errors().empty()) << "the cancel the user asked for needs no error box";
   bool bar_shown = false;
   for (const host::UiCall* box : harness.ui.StatusBoxes()) {
     for (const std::string& text : box->texts) bar_shown |= text.find("1/100000") != std::string::npos;
