@@ -10,13 +10,12 @@
 #include <vector>
 
 #include "fuzz/support/fuzz_host.h"
+#include "fuzz/support/require.h"
 #include "plugin/compose/address_book_file.h"
 
-namespace {
+using corvane_fuzz::Require;
 
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
+namespace {
 
 std::string Trimmed(const char* field) {
   std::string text(field);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "fuzz/support/fuzz_host.h"
+#include "fuzz/support/require.h"
 #include "plugin/compose/content_analysis.h"
 #include "plugin/compose/message_template.h"
 #include "plugin/compose/outgoing_message.h"
@@ -17,13 +18,7 @@
 #include "plugin/shell/plugin_settings.h"
 #include "plugin/shell/text.h"
 
-namespace {
-
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
+using corvane_fuzz::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   corvane_fuzz::FuzzHost();

@@ -10,18 +10,13 @@
 #include <vector>
 
 #include "fuzz/support/fuzz_host.h"
+#include "fuzz/support/require.h"
 #include "plugin/compose/base64.h"
 #include "plugin/compose/encoded_word.h"
 #include "plugin/compose/q_encoding.h"
 #include "plugin/panel/corvane.h"
 
-namespace {
-
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
+using corvane_fuzz::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -11,15 +11,14 @@
 #include <vector>
 
 #include "fuzz/support/fuzz_host.h"
+#include "fuzz/support/require.h"
 #include "plugin/filters/filter_file.h"
 #include "plugin/filters/header_lines.h"
 #include "plugin/filters/pattern_match.h"
 
-namespace {
+using corvane_fuzz::Require;
 
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
+namespace {
 
 // "*" any run, "?" one character; a run of two or more stars at the very end asks
 // for at least one more character.

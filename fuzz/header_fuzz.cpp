@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fuzz/support/fuzz_host.h"
+#include "fuzz/support/require.h"
 #include "plugin/compose/header_field.h"
 #include "plugin/filters/header_lines.h"
 #include "plugin/panel/corvane.h"
@@ -16,13 +17,7 @@
 #include "plugin/panel/message_items.h"
 #include "plugin/panel/panel_items.h"
 
-namespace {
-
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
+using corvane_fuzz::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   corvane_fuzz::FuzzHost();

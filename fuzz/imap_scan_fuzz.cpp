@@ -9,15 +9,14 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/support/require.h"
 #include "plugin/net/imap_fetch_literal.h"
 #include "plugin/net/imap_response_lines.h"
 #include "plugin/net/imap_response_scan.h"
 
-namespace {
+using corvane_fuzz::Require;
 
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
+namespace {
 
 int ScanInPieces(const char* response, int64_t used, int64_t piece, bool tagged, int64_t* examined) {
   corvane::ResponseScan scan;

@@ -9,13 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/support/require.h"
 #include "host/tui/key_decoder.h"
 
-namespace {
+using corvane_fuzz::Require;
 
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
+namespace {
 
 std::vector<host::Key> Decode(const std::string& bytes, size_t piece) {
   host::KeyDecoder decoder;

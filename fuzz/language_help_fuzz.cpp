@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fuzz/support/fuzz_host.h"
+#include "fuzz/support/require.h"
 #include "host/core/language.h"
 #include "host/tui/canvas.h"
 #include "host/tui/help_file.h"
@@ -17,11 +18,9 @@
 #include "host/tui/key.h"
 #include "plugin/shell/message_format.h"
 
-namespace {
+using corvane_fuzz::Require;
 
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
+namespace {
 
 void FormatEvery(int n) {
   char out[256];

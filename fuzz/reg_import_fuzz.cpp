@@ -11,13 +11,12 @@
 #include <vector>
 
 #include "fuzz/support/fuzz_host.h"
+#include "fuzz/support/require.h"
 #include "host/tui/reg_command.h"
 
-namespace {
+using corvane_fuzz::Require;
 
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
+namespace {
 
 // Points the registry at a new empty database; the name alternates so that the
 // registry notices the change and opens it.

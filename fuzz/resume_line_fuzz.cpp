@@ -8,15 +8,10 @@
 #include <string>
 
 #include "fuzz/support/fuzz_host.h"
+#include "fuzz/support/require.h"
 #include "plugin/panel/resume_line.h"
 
-namespace {
-
-void Require(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
+using corvane_fuzz::Require;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   corvane_fuzz::FuzzHost();
