@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "host/core/host.h"
-#include "plugin/shell/entry_points.h"
+#include "tests/support/linked_plugin.h"
 
 namespace corvane_fuzz {
 
@@ -33,25 +33,6 @@ void RemoveFolder() {
   std::filesystem::remove_all(FuzzFolder(), ignored);
 }
 
-host::PluginEntryPoints LinkedPlugin() {
-  host::PluginEntryPoints e;
-  e.SetStartupInfo = &SetStartupInfo;
-  e.GetPluginInfo = &GetPluginInfo;
-  e.OpenPlugin = &OpenPlugin;
-  e.ClosePlugin = &ClosePlugin;
-  e.GetFindData = &GetFindData;
-  e.FreeFindData = &FreeFindData;
-  e.GetOpenPluginInfo = &GetOpenPluginInfo;
-  e.SetDirectory = &SetDirectory;
-  e.DeleteFiles = &DeleteFiles;
-  e.ProcessKey = &ProcessKey;
-  e.GetFiles = &GetFiles;
-  e.PutFiles = &PutFiles;
-  e.ProcessEvent = &ProcessEvent;
-  e.Configure = &Configure;
-  return e;
-}
-
 struct World {
   host::HeadlessFrontEnd ui;
   std::unique_ptr<host::Host> host;
@@ -64,7 +45,7 @@ struct World {
     host::HostOptions options;
     options.module_name = folder + "/plugins/corvane.so";
     host = std::make_unique<host::Host>(ui, options);
-    host->UsePlugin(LinkedPlugin());
+    host->UsePlugin(corvane_test::LinkedPlugin());
     std::string error;
     if (!host->LoadLanguage(CORVANE_SOURCE_DIR "/lang/corvane_en.lng", &error)) {
       std::fprintf(stderr, "fuzz host: %s\n", error.c_str());

@@ -12,27 +12,12 @@
 #include "plugin/shell/plugin_settings.h"
 #include "plugin/shell/text.h"
 #include "tests/support/host_charsets.h"
+#include "tests/support/scoped_time_zone.h"
 
 namespace corvane {
 namespace {
 
-// Sets TZ for the life of the object.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (old_) setenv("TZ", old_->c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::optional<std::string> old_;
-};
+using corvane_test::ScopedTimeZone;
 
 // A message item as the listing builds it: three column texts of their capacities.
 struct MessageItem {

@@ -19,6 +19,7 @@
 #include "tests/support/private_lock_folder.h"
 #include "tests/support/real_servers.h"
 #include "tests/support/recording_relay.h"
+#include "tests/support/scoped_time_zone.h"
 
 namespace corvane {
 namespace {
@@ -81,23 +82,7 @@ Listed Message(int i) {
   return m;
 }
 
-// Sets TZ for the life of the object.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (old_) setenv("TZ", old_->c_str(), 1);
-    else unsetenv("TZ");
-    tzset();
-  }
-
- private:
-  std::optional<std::string> old_;
-};
+using corvane_test::ScopedTimeZone;
 
 uint64_t FileTimeOf(const FILETIME& time) {
   return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;

@@ -42,25 +42,6 @@ bool FileExists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0;
 }
 
-host::PluginEntryPoints LinkedPlugin() {
-  host::PluginEntryPoints e;
-  e.SetStartupInfo = &SetStartupInfo;
-  e.GetPluginInfo = &GetPluginInfo;
-  e.OpenPlugin = &OpenPlugin;
-  e.ClosePlugin = &ClosePlugin;
-  e.GetFindData = &GetFindData;
-  e.FreeFindData = &FreeFindData;
-  e.GetOpenPluginInfo = &GetOpenPluginInfo;
-  e.SetDirectory = &SetDirectory;
-  e.DeleteFiles = &DeleteFiles;
-  e.ProcessKey = &ProcessKey;
-  e.GetFiles = &GetFiles;
-  e.PutFiles = &PutFiles;
-  e.ProcessEvent = &ProcessEvent;
-  e.Configure = &Configure;
-  return e;
-}
-
 std::string SourceLanguageFile() { return std::string(CORVANE_SOURCE_DIR) + "/lang/corvane_en.lng"; }
 
 std::string BuiltPluginLibrary() { return std::string(CORVANE_BINARY_DIR) + "/corvane.so"; }

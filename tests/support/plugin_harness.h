@@ -6,6 +6,7 @@
 
 #include "host/core/host.h"
 #include "host/headless/headless_front_end.h"
+#include "tests/support/linked_plugin.h"
 
 namespace corvane_test {
 
@@ -27,8 +28,6 @@ std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 bool FileExists(const std::string& path);
 
-// The entry points of the plugin linked into the test program.
-host::PluginEntryPoints LinkedPlugin();
 
 // The source language file, which the host converts to the console code page.
 std::string SourceLanguageFile();
