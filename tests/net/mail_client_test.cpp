@@ -199,7 +199,7 @@ TEST_F(MailClientTest, StatRefusesCountsNoListingCanHold) {
     ASSERT_EQ(Login(client, peer), 1);
     EXPECT_EQ(client.Stat(), c.error.empty() ? 1 : 0) << c.reply;
     if (!c.error.empty()) {
-      EXPECT_EQ(client.LastError(), c.error) << c.reply;
+      EXPECT_EQ(std::string(client.LastError()), c.error) << c.reply;
       EXPECT_EQ(client.Count, 0) << c.reply;
       EXPECT_EQ(client.Sizes, nullptr) << c.reply;
     }
