@@ -62,6 +62,9 @@ SMTP::SMTP(int log_wanted, const char* log_path)
 }
 
 SMTP::~SMTP() {
+  // Text handed over goes out even when the message is abandoned after it: the server
+  // sees the same bytes however the blocks fell, and drops the unfinished message.
+  (void)FlushData();
   log_.Write("Closing SMTP session..\n");
   log_.Close();
   // The socket closes in order when it goes.

@@ -22,7 +22,7 @@ namespace corvane {
 class SMTP {
  public:
   SMTP(int log_wanted, const char* log_path);
-  ~SMTP();  // sends no QUIT
+  ~SMTP();  // sends the text still held, but no QUIT
   SMTP(const SMTP&) = delete;
   SMTP& operator=(const SMTP&) = delete;
 
