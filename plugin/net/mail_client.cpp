@@ -294,6 +294,7 @@ int MailClient::ReadReply(ReplyKind kind, int negative_message) {
   StatusArea area;
   if (!ReadStatusLine(&area)) return 0;
   const bool negative = CompareNoCaseN(area.bytes, "-ERR", 4) == 0;
+  last_reply_negative_ = negative;
   const bool multi_line = kind == ReplyKind::kList || kind == ReplyKind::kRetrieve || kind == ReplyKind::kTop;
   if (!multi_line || negative) {
     log_.Write(area.bytes, area.length);
@@ -439,15 +440,19 @@ int MailClient::TopEach(const int* numbers, int count, int lines, const HeaderSi
       in_flight += batch.size();
       replies_awaited_ += static_cast<int>(std::count(batch.begin(), batch.end(), '\n'));
     }
+    last_reply_negative_ = false;
     const int got = ReadReply(ReplyKind::kTop, 31);
     in_flight -= lengths[static_cast<size_t>(read)];
     if (got == 1) {
       header(read, MessageText(), MessageLength());
-    } else if (Socket.Handle < 0 || Socket.Cancelled.load() != 0) {
+    } else if (last_reply_negative_) {
+      header(read, nullptr, 0);
+    } else {
+      // The replies still awaited can no longer be told apart: the session ends here.
+      Socket.Drop();
+      channel_.Discard();
       replies_awaited_ = 0;
       return 0;
-    } else {
-      header(read, nullptr, 0);
     }
   }
   return 1;

@@ -145,6 +145,7 @@ class MailClient {
   platform::NamedLock semaphore_;
   int replies_awaited_ = 0;    // commands sent whose replies have not been read
   int deletes_pending_ = 0;
+  bool last_reply_negative_ = false;  // the last reply read was "-ERR"
   int pipelining_ = -1;        // what CAPA said: 1 PIPELINING, 0 not, -1 not asked yet
   KeepAlive keep_alive_;       // last: its thread stops before the rest goes
 };
