@@ -103,7 +103,7 @@ class PanelPop3Test : public testing::Test {
         if (std::string(client.MessageText()).find(seed.message_id) != std::string::npos) ids.insert(seed.message_id);
       }
     }
-    client.Quit();
+    EXPECT_EQ(client.Quit(), 1) << client.LastError();
     return ids;
   }
   std::set<std::string> AllIds() {
