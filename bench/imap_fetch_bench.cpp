@@ -85,7 +85,7 @@ void RunCorvane(benchmark::State& state, const char* progress_title, const std::
         break;
       }
       seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      session.Logout();
+      (void)session.Logout();  // the figure is taken; how the session ends does not matter
     }
     g_peak_bytes = std::max(g_peak_bytes, (StatusKilobytes("VmHWM:") - before) * 1024);
     Record(state, tool, seconds);

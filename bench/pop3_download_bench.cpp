@@ -84,7 +84,7 @@ void BM_MailClient(benchmark::State& state) {
         // The reply as received holds every byte of the message (dot-stuffed).
         bytes = client.MessageLength();
       }
-      client.Quit();
+      (void)client.Quit();  // the figure is taken; how the session ends does not matter
     }
     Report(state, tool, std::chrono::duration<double>(Clock::now() - start).count(), bytes);
     peak_kb[tool] = std::max(peak_kb[tool], StatusKb("VmHWM:") - before);
