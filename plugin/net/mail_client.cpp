@@ -164,30 +164,43 @@ int MailClient::ReadMultiLine(const StatusArea& area, const char* progress_title
   // The status line's CR LF may begin the terminator.
   size_t searched = reply_length_ >= 2 ? reply_length_ - 2 : 0;
   for (;;) {
-    const size_t taken = channel_.input_size();
-    if (taken > 0) {
+    const size_t held = channel_.input_size();
+    if (held > 0) {
+      // Only this reply's bytes are taken: the next one may follow in the same input.
+      const char* in = channel_.input();
+      size_t taken = held;
+      bool ended = false;
+      for (size_t at = searched; at < reply_length_ && !ended; ++at) {
+        // An end mark begun in what is held already and finished by the new bytes.
+        const size_t begun = reply_length_ - at;
+        if (begun >= kTerminatorLength || held < kTerminatorLength - begun) continue;
+        if (std::memcmp(reply_.data() + at, kTerminator, begun) == 0 &&
+            std::memcmp(in, kTerminator + begun, kTerminatorLength - begun) == 0) {
+          taken = kTerminatorLength - begun;
+          ended = true;
+        }
+      }
+      if (!ended) {
+        const char* found = FindBytes(in, held, kTerminator, kTerminatorLength);
+        if (found != nullptr) {
+          taken = static_cast<size_t>(found - in) + kTerminatorLength;
+          ended = true;
+        }
+      }
       if (!ReserveReply(reply_length_ + taken + 1)) {
         SetError(16);
         return 0;
       }
-      std::memcpy(reply_.data() + reply_length_, channel_.input(), taken);
+      std::memcpy(reply_.data() + reply_length_, in, taken);
       reply_length_ += taken;
+      channel_.Consume(taken);
+      reply_.data()[reply_length_] = '\0';
       // The capacity as reported: 2048 and steps of 1024, always above what is held.
       while (reply_length_ >= static_cast<size_t>(ReplyCapacity) && ReplyCapacity <= INT_MAX - kCapacityStep) {
         ReplyCapacity += kCapacityStep;
       }
-      const char* terminator =
-          FindBytes(reply_.data() + searched, reply_length_ - searched, kTerminator, kTerminatorLength);
-      size_t beyond = 0;
-      if (terminator != nullptr) {
-        const size_t reply_end = static_cast<size_t>(terminator - reply_.data()) + kTerminatorLength;
-        beyond = reply_length_ - reply_end;
-        reply_length_ = reply_end;
-      }
-      channel_.Consume(taken - beyond);
-      reply_.data()[reply_length_] = '\0';
       if (progress) progress->Update(static_cast<int64_t>(reply_length_));
-      if (terminator != nullptr) return EndReply(true) ? 1 : 0;
+      if (ended) return EndReply(true) ? 1 : 0;
       // Only the last four bytes held can begin a match that the next piece completes.
       searched = reply_length_ >= kTerminatorLength - 1 ? reply_length_ - (kTerminatorLength - 1) : 0;
     }
