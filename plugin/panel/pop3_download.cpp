@@ -1,5 +1,6 @@
 #include "plugin/panel/pop3_download.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -15,10 +16,12 @@ namespace corvane {
 namespace {
 
 // A file whose message did not arrive whole, or could not be written: it goes, so no
-// part of a message is ever taken for the message.
+// part of a message is ever taken for the message. Only a plain file goes: a device or
+// a pipe named as the destination holds no part of anything.
 void DiscardMessageFile(MessageFileWriter* file, const char* path) {
   (void)file->Finish(false);  // closes it; what it says does not matter any more
-  unlink(path);
+  struct stat info {};
+  if (lstat(path, &info) == 0 && S_ISREG(info.st_mode)) unlink(path);
 }
 
 }  // namespace

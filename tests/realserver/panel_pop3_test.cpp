@@ -183,6 +183,8 @@ TEST_F(PanelPop3Test, MovedMessageGoesOnlyWhenItsFileIsSafe) {
   // A full disk: the message stays, and the user is told.
   harness.ui.AnswerMessage(0);  // overwrite /dev/full, which exists
   ASSERT_EQ(Copy({"koi8-2"}, "/dev/full", true), 0);
+  struct stat device {};
+  EXPECT_TRUE(lstat("/dev/full", &device) == 0 && S_ISCHR(device.st_mode)) << "a failed copy removes no device";
   EXPECT_EQ(harness.ui.Errors(), std::vector<std::string>{harness.Msg(230)});
   EXPECT_TRUE(harness.ui.screen().empty());
   EXPECT_NE(panel().Find(NameOf("koi8-2")), -1);
