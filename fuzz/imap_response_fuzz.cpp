@@ -79,10 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ReadAll(imap.FetchPreview(1, 16, nullptr), imap.DataLength);
       ReadAll(imap.FetchRange(1, 8, 32, nullptr), imap.DataLength);
       corvane::MessageHasUid(&imap, 1, uid);
-      imap.UidStore("7");
-      imap.Expunge();
+      // Only crashes count here; what each command answers does not.
+      (void)imap.UidStore("7");
+      (void)imap.Expunge();
       imap.Noop();
-      imap.Logout();
+      (void)imap.Logout();
     }
     (void)imap.LastError();
     panel.SetImap(nullptr);

@@ -24,20 +24,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           for (int i = 1; i <= count && i <= 64; ++i) (void)client.SizeOf(i);
         }
       }
+      // Only crashes count here; what each command answers does not.
       client.Top(1, 0);
-      client.Retrieve(1, 0);
-      client.Retrieve(2, corvane::kRetrieveSilent);
+      const int numbers[] = {1, 2, 3};
+      (void)client.TopEach(numbers, 3, 0, [](int, const char* text, size_t length) {
+        volatile unsigned sum = 0;
+        for (size_t i = 0; text != nullptr && i < length; ++i) sum = sum + static_cast<unsigned char>(text[i]);
+      });
+      size_t streamed = 0;
+      (void)client.RetrieveInto(3, corvane::kRetrieveSilent, [](const char*, size_t) { return true; }, &streamed);
+      (void)client.Retrieve(1, 0);
+      (void)client.Retrieve(2, corvane::kRetrieveSilent);
       // The panel reads every byte of the reply and its terminating zero.
       const char* text = client.MessageText();
       const size_t length = client.MessageLength();
       volatile unsigned sum = 0;
       for (size_t i = 0; i <= length; ++i) sum = sum + static_cast<unsigned char>(text[i]);
-      client.Delete(1);
+      (void)client.Delete(1);
       client.Noop();
-      client.Reset();
+      (void)client.Reset();
     }
     (void)client.LastError();
-    client.Quit();
+    (void)client.Quit();
   }
   server.Finish();
   return 0;

@@ -22,11 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                      : smtp.Hello("127.0.0.1", server.port());
     if (greeted == 1 && smtp.MailFrom("ann@example.org") == 1 && smtp.RcptTo("bob@example.org") == 1 &&
         smtp.Data() == 1) {
-      smtp.SendText("Subject: hi\r\n\r\nbody\r\n", 0);
-      smtp.SendText(".\r\n", 1);
+      // Only crashes count here; what each step answers does not.
+      (void)smtp.SendText("Subject: hi\r\n\r\nbody\r\n", 0);
+      (void)smtp.SendText(".\r\n", 1);
     }
     (void)smtp.LastError();
-    smtp.Quit();
+    (void)smtp.Quit();
   }
   server.Finish();
   return 0;

@@ -161,7 +161,9 @@ int WriteMessagePart(SendContext* send, OutgoingMessage* message, const char* fi
   if (!ok || closing) {
     // QUIT inside the data would be read as part of the message and its reply awaited
     // in vain: a message abandoned there is ended by closing the connection.
-    if (!in_data) send->Smtp->Quit();
+    // After the final dot the server has answered for the message, and a failure was
+    // shown when it came: what QUIT answers changes neither.
+    if (!in_data) (void)send->Smtp->Quit();
     AbandonMessage(send);
   }
   return ok ? 0 : -1;

@@ -11,15 +11,15 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 #include "platform/byte_buffer.h"
 #include "platform/named_lock.h"
 #include "plugin/net/cv_socket.h"
 #include "plugin/net/imap_response_lines.h"
 #include "plugin/net/imap_results.h"
+#include "plugin/net/keep_alive.h"
+#include "plugin/net/line_channel.h"
+#include "plugin/net/session_error.h"
 #include "plugin/net/session_log.h"
 
 namespace corvane {
@@ -28,7 +28,7 @@ inline constexpr int kImapTagSize = 16;           // "CVL" and up to ten digits
 inline constexpr int kImapCommandLineSize = 1024;  // tag, space, text and CRLF
 // Room for the text after the tag: whatever the tag, the whole line fits.
 inline constexpr int kImapCommandTextSize = kImapCommandLineSize - kImapTagSize - 3;
-inline constexpr int kImapErrorSize = 1024;
+inline constexpr int kImapErrorSize = static_cast<int>(kSessionErrorSize);
 // Bytes asked of each receive: large enough that a message of many megabytes streams
 // in without a system call per kilobyte.
 inline constexpr int kImapReceivePiece = 65536;
@@ -61,17 +61,17 @@ class IMAP {
   int Fetch(int number, const char* items, int progress_total, int progress_start,
             const char* progress_title);
   int Noop();  // updates Exists from an EXISTS line
-  int Expunge();  // lowers Exists by each EXPUNGE line
-  int CloseMailbox();
-  int Logout();
-  int Store(int number);           // flags the message \Deleted
-  int UidStore(const char* uid);   // flags the message of that unique identifier \Deleted
-  int Create(const char* mailbox);
-  int DeleteFolder(const char* mailbox);
-  int Rename(const char* old_name, const char* new_name);
-  int Copy(int number, const char* mailbox);
+  [[nodiscard]] int Expunge();  // lowers Exists by each EXPUNGE line
+  [[nodiscard]] int CloseMailbox();
+  [[nodiscard]] int Logout();
+  [[nodiscard]] int Store(int number);           // flags the message \Deleted
+  [[nodiscard]] int UidStore(const char* uid);   // flags the message of that unique identifier \Deleted
+  [[nodiscard]] int Create(const char* mailbox);
+  [[nodiscard]] int DeleteFolder(const char* mailbox);
+  [[nodiscard]] int Rename(const char* old_name, const char* new_name);
+  [[nodiscard]] int Copy(int number, const char* mailbox);
   // The message of that unique identifier, whatever its number is now.
-  int UidCopy(const char* uid, const char* mailbox);
+  [[nodiscard]] int UidCopy(const char* uid, const char* mailbox);
 
   // The keep-alive thread's NOOP: skipped when the lock is taken by anybody; its
   // response goes to KeepAliveResponse, so Response stays as the panel left it.
@@ -104,9 +104,9 @@ class IMAP {
   int GetToken(int index);
   // Removes the double quotes and apostrophes around Token.
   void Unquote();
-  // ErrorText with every CR and LF made a space: a copy taken under the error lock,
-  // valid until the next call, so the keep-alive thread may fail meanwhile.
-  const char* LastError();
+  // The last failure with every CR and LF made a space, a copy of its own: the
+  // keep-alive thread may fail meanwhile without touching it.
+  ErrorCopy LastError() const { return error_.Copy(); }
 
   // Read by the panel (which also writes Exists and Line).
   int Connected;    // 1 once the greeting was read; never cleared
@@ -119,9 +119,6 @@ class IMAP {
   int LineStart;    // offset in Response of the current line (before its blanks)
   int LineLength;   // bytes from LineStart to the first byte after the line's CRLF
   int PartialSize;  // text bytes delivered by the last fetch of a text
-  std::thread KeepAliveThread;
-  std::atomic<int> StopKeepAlive;
-  int KeepAliveSeconds;
   int TagCounter;   // tagged commands sent, the keep-alive NOOPs included
   int LogEnabled;
   platform::ByteBuffer Response;  // the last command's whole response, zero-terminated
@@ -132,7 +129,6 @@ class IMAP {
   int ResponseUsed;
   platform::ByteBuffer Data;  // the last fetch's result, DataLength bytes and a zero
   int DataLength;
-  char ErrorText[kImapErrorSize];
   SessionLog LogFile;
   platform::NamedLock Semaphore;
 
@@ -150,7 +146,7 @@ class IMAP {
 
   // Takes the next tag and sends "tag text\r\n": 0, or 1 (message 22).
   int SendCommand(const char* text);
-  // The whole exchange of one command under the lock. On NO or BAD, ErrorText becomes
+  // The whole exchange of one command under the lock. On NO or BAD, the error text becomes
   // the command word and message 151 (no word: message 152).
   int RunCommand(const char* text, const char* word, int progress_total = 0,
                  int progress_start = 0, const char* progress_title = nullptr);
@@ -166,9 +162,7 @@ class IMAP {
   // result would not fit or the memory could not be had.
   bool AppendData(const char* bytes, int64_t count);
 
-  void LogCommand(const char* line);
   void LogResponse(const char* bytes, int length);
-  void KeepAliveLoop();
 
   // The line GetLine found last in Response; forgotten when a new response is read.
   struct LineMemo {
@@ -178,10 +172,9 @@ class IMAP {
   };
   LineMemo line_memo_{};
 
-  std::mutex error_mutex_;  // ErrorText: the keep-alive thread writes it on failure
-  char last_error_[kImapErrorSize] = {};
-  std::mutex stop_mutex_;
-  std::condition_variable stop_signal_;
+  SessionError error_;
+  LineChannel channel_;
+  KeepAlive keep_alive_;  // last: its thread stops before the rest goes
 };
 
 }  // namespace corvane

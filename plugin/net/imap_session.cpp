@@ -2,7 +2,6 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/clock.h"
 #include "plugin/net/imap.h"
 #include "plugin/net/session_lock.h"
 #include "plugin/net/session_timeout.h"
@@ -22,8 +21,6 @@ IMAP::IMAP(bool log_wanted, const char* log_path, int keep_alive_seconds)
       LineStart(0),
       LineLength(0),
       PartialSize(0),
-      StopKeepAlive(0),
-      KeepAliveSeconds(0),
       TagCounter(0),
       LogEnabled(log_wanted ? 1 : 0),
       ResponseCapacity(0),
@@ -31,26 +28,17 @@ IMAP::IMAP(bool log_wanted, const char* log_path, int keep_alive_seconds)
       KeepAliveUsed(0),
       ResponseUsed(0),
       DataLength(0),
-      ErrorText{},
       LogFile(log_wanted, log_path, LogLineEnds::kUnlessLf),
-      Semaphore("IMAP4SessionSemaphore") {
+      Semaphore("IMAP4SessionSemaphore"),
+      channel_(LineProtocol::kImap, Socket, LogFile, error_) {
   LogFile.WriteUntimed("--- Starting IMAP4 session..\n");
   SetError(Msg(164));
-  if (keep_alive_seconds > 0) {
-    KeepAliveSeconds = keep_alive_seconds;
-    KeepAliveThread = std::thread(&IMAP::KeepAliveLoop, this);
-  }
+  // A failed keep-alive NOOP leaves its reason in the error text for the next look.
+  keep_alive_.Start(keep_alive_seconds, [this] { (void)KeepAliveNoop(); });
 }
 
 IMAP::~IMAP() {
-  if (KeepAliveThread.joinable()) {
-    {
-      std::lock_guard<std::mutex> guard(stop_mutex_);
-      StopKeepAlive = 1;
-    }
-    stop_signal_.notify_all();
-    KeepAliveThread.join();
-  }
+  keep_alive_.Stop();
   LogFile.WriteUntimed("--- Closing IMAP4 session..\n");
   LogFile.Close();
 }
@@ -84,15 +72,9 @@ int IMAP::SendCommand(const char* text) {
   if (!Connected) return kImapConnectionFailed;
   NextTag();
   char line[kImapCommandLineSize];
-  const size_t length = FormatText(line, sizeof line, "%s %s\r\n", Tag, text);
-  LogCommand(line);
-  if (Socket.Send(line, static_cast<int>(length), SessionTimeoutMs()) !=
-      static_cast<int>(length)) {
-    Socket.Drop();  // part of a command may have gone out
-    SetError(Msg(22));
-    return kImapConnectionFailed;
-  }
-  return kImapOk;
+  FormatText(line, sizeof line, "%s %s\r\n", Tag, text);
+  // A send that fails drops the connection: part of a command may have gone out.
+  return channel_.SendCommand(line) ? kImapOk : kImapConnectionFailed;
 }
 
 int IMAP::RunCommand(const char* text, const char* word, int progress_total,
@@ -122,40 +104,7 @@ int IMAP::Refuse() {
   return kImapBad;
 }
 
-void IMAP::SetError(const char* text, const char* appended) {
-  std::lock_guard<std::mutex> guard(error_mutex_);
-  CopyText(ErrorText, text);
-  if (appended != nullptr) AppendText(ErrorText, appended);
-}
-
-const char* IMAP::LastError() {
-  {
-    std::lock_guard<std::mutex> guard(error_mutex_);
-    CopyText(last_error_, ErrorText);
-  }
-  for (char* c = last_error_; *c != '\0'; ++c) {
-    if (*c == '\r' || *c == '\n') *c = ' ';
-  }
-  return last_error_;
-}
-
-void IMAP::LogCommand(const char* line) {
-  if (!LogFile.IsOpen()) return;
-  char masked[kImapTagSize + 16];
-  if (strncmp(line + strlen(Tag) + 1, "LOGIN", 5) == 0) {
-    FormatText(masked, sizeof masked, "%s LOGIN * *\r\n", Tag);
-    line = masked;
-  }
-  const platform::LocalTime now = platform::GetLocalTime();
-  char head[40];
-  const size_t head_length = FormatText(head, sizeof head, " > Sending (%02d:%02d:%02d): ",
-                                        now.hour, now.minute, now.second);
-  const size_t length = strlen(line);
-  const bool add_crlf = length == 0 || line[length - 1] != '\n';
-  const platform::Piece pieces[] = {
-      {head, head_length}, {line, length}, {"\r\n", add_crlf ? 2u : 0u}};
-  LogFile.WriteUntimed(pieces, 3);
-}
+void IMAP::SetError(const char* text, const char* appended) { error_.Set(text, appended); }
 
 void IMAP::LogResponse(const char* bytes, int length) {
   if (!LogFile.IsOpen()) return;

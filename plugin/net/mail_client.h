@@ -3,24 +3,29 @@
 // the last reply raw in a growing buffer, and the text of the last failure.
 //
 // Around the commands: the session log (the POP3 log beside the plugin, the password
-// never written), a keep-alive thread that sends NOOP while the user is idle, and the
-// system-wide POP3 lock, which lets one POP3 command at a time be in flight across all
+// never written), a keep-alive thread that sends NOOP every few minutes, and the
+// system-wide POP3 lock, which lets one POP3 exchange at a time be under way across all
 // sessions of all processes. Every command runs on the host's thread except the
 // keep-alive NOOP, which only tries the lock and skips its turn when it is taken.
+//
+// The headers of a listing go out pipelined (TopEach): the TOP commands travel in
+// windows and their replies are taken in order. A message can be received straight
+// into a file (RetrieveInto), unstuffed piece by piece, so its size never matters.
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 #include "platform/named_lock.h"
 #include "plugin/net/cv_socket.h"
+#include "plugin/net/keep_alive.h"
+#include "plugin/net/line_channel.h"
 #include "plugin/net/reply_buffer.h"
+#include "plugin/net/session_error.h"
 #include "plugin/net/session_log.h"
 
 namespace corvane {
@@ -52,21 +57,42 @@ class MailClient {
   int Stat();
   int List();
   int Top(int number, int lines);
-  int Retrieve(int number, int flags);
-  int Delete(int number);
-  int Reset();
+  [[nodiscard]] int Retrieve(int number, int flags);
+  [[nodiscard]] int Delete(int number);
+  [[nodiscard]] int Reset();
   int Noop();
-  int Quit();
+  [[nodiscard]] int Quit();
+
+  // TOP n `lines` for each of the `count` numbers, sent in windows: all of a window at
+  // once, as many bytes of commands in flight as the server can hold unread (a few KB,
+  // more where CAPA announces PIPELINING). Each reply is taken in order and handed to
+  // `header` with its position: the text after the status line (as MessageText()), or
+  // null for a negative reply, which costs that message its header and nothing else.
+  // 0 when the connection failed on the way (the rest get no header), else 1.
+  using HeaderSink = std::function<void(int position, const char* text, size_t length)>;
+  int TopEach(const int* numbers, int count, int lines, const HeaderSink& header);
+
+  // RETR of a message, its text handed to `write` in pieces as it arrives: the bytes
+  // WriteMessageText would write for the whole reply (lines end in CR LF, ".." at a line
+  // start loses a ".", the final "." line is dropped), so memory does not grow with the
+  // message. Once `write` gives false it is not called again, but the reply is still
+  // read to its end so the session stays in step. *message_size counts the text's
+  // bytes, written or not. 1 when the whole reply arrived (whatever `write` said), else 0.
+  using TextSink = std::function<bool(const char* bytes, size_t length)>;
+  [[nodiscard]] int RetrieveInto(int number, int flags, const TextSink& write, size_t* message_size);
 
   // The reply after its status line (the whole reply when it has no LF).
   const char* MessageText() const;
   // Bytes of MessageText(), which holds whatever bytes the server sent.
   size_t MessageLength() const;
-  // The last failure with CR and LF turned into spaces: a copy taken under the error
-  // lock, valid until the next call, so the keep-alive thread may fail meanwhile.
-  const char* LastError();
+  // The last failure with CR and LF turned into spaces, a copy of its own: the
+  // keep-alive thread may fail meanwhile without touching it.
+  ErrorCopy LastError() const { return error_.Copy(); }
   // The size of a message from the last LIST; 1 for a number it did not report.
   int SizeOf(int number) const;
+  // Messages whose DELE the server accepted since the login or the last RSET: the ones
+  // a QUIT that fails leaves on the server.
+  int DeletesPending() const { return deletes_pending_; }
 
   struct FreeDeleter {
     void operator()(int* p) const { std::free(p); }
@@ -80,10 +106,7 @@ class MailClient {
   Table Numbers;
   int ReplyCapacity;            // 2048, then in steps of 1024 as replies grow; 0 after a failed allocation
   CVSocket Socket;
-  std::atomic<int> StopKeepAlive;
-  int KeepAliveSeconds;
   int LogEnabled;
-  char ErrorText[1024];
   char ProgressTitle[100];      // of the next RETR's progress window; empty for none
   int ProgressTotal;
 
@@ -96,27 +119,35 @@ class MailClient {
   enum class ReplyKind { kSimple, kStat, kList, kRetrieve, kTop };
 
   int RunCommand(int window, const char* text, ReplyKind kind, int negative_message);
-  bool SendCommand(const char* text, const char* log_text);
+  // Sends a command whose reply is then awaited.
+  bool Send(const char* command);
+  // After a reply was read: whatever else the input holds belongs to a command still
+  // awaited, or to none (a multi-line reply then fails with message 302).
+  bool EndReply(bool multi_line);
+  void SetProgressFor(int number, int flags);
   int ReadStatusLine(StatusArea* area);
   int ReadReply(ReplyKind kind, int negative_message);
   int ReadMultiLine(const StatusArea& area, const char* progress_title, int progress_total);
+  // Learns once per session whether CAPA lists PIPELINING.
+  bool LearnPipelining();
   bool ReserveReply(size_t bytes);
   int ParseStat(const StatusArea& area);
   int ParseList();
-  void SetError(int message);
-  void KeepAlive();
+  void SetError(int message) { error_.Set(message); }
 
   // Reply holds reply_length_ bytes and a zero after them; its storage grows
   // geometrically, while ReplyCapacity keeps the figure of 1024-byte steps.
   ReplyBuffer reply_;
   size_t reply_length_;
   SessionLog log_;
+  SessionError error_;
+  LineChannel channel_;
   platform::NamedLock semaphore_;
-  std::mutex error_mutex_;  // ErrorText: the keep-alive thread writes it when NOOP fails
-  char last_error_[sizeof(ErrorText)] = {};
-  std::mutex keep_alive_mutex_;
-  std::condition_variable keep_alive_wake_;
-  std::thread keep_alive_thread_;
+  int replies_awaited_ = 0;    // commands sent whose replies have not been read
+  int deletes_pending_ = 0;
+  bool last_reply_negative_ = false;  // the last reply read was "-ERR"
+  int pipelining_ = -1;        // what CAPA said: 1 PIPELINING, 0 not, -1 not asked yet
+  KeepAlive keep_alive_;       // last: its thread stops before the rest goes
 };
 
 }  // namespace corvane

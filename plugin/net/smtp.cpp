@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <optional>
 
 #include "platform/socket.h"
 #include "plugin/net/protocol_text.h"
@@ -16,7 +15,6 @@ namespace corvane {
 
 namespace {
 
-constexpr int kPiece = 1023;
 constexpr int kAuthRefused = 259;
 constexpr size_t kPlainArea = 1024;
 
@@ -54,85 +52,84 @@ int SmtpCodeMessage(int code) {
 SMTP::SMTP(int log_wanted, const char* log_path)
     : Greeted(0),
       LogEnabled(log_wanted),
-      ErrorText{},
       AuthMechanisms{},
       reply_(new char[kReplyCapacity]()),
       reply_length_(0),
-      log_(log_wanted != 0, log_path, LogLineEnds::kUnlessLf) {
+      log_(log_wanted != 0, log_path, LogLineEnds::kUnlessLf),
+      channel_(LineProtocol::kSmtp, Socket, log_, error_) {
   log_.Write("Starting SMTP session..\n");
   SetError(164);
 }
 
 SMTP::~SMTP() {
+  // Text handed over goes out even when the message is abandoned after it: the server
+  // sees the same bytes however the blocks fell, and drops the unfinished message.
+  (void)FlushData();
   log_.Write("Closing SMTP session..\n");
   log_.Close();
   // The socket closes in order when it goes.
 }
 
-void SMTP::SetError(int message) { CopyText(ErrorText, Msg(message)); }
-
 void SMTP::SetErrorForCode(int code) { SetError(SmtpCodeMessage(code)); }
 
-const char* SMTP::LastError() {
-  for (char* p = ErrorText; *p != '\0'; ++p) {
-    if (*p == '\r' || *p == '\n') *p = ' ';
-  }
-  return ErrorText;
+bool SMTP::FlushData() {
+  if (data_.empty()) return true;
+  const bool sent = channel_.SendBytes(data_.data(), data_.size());
+  data_.clear();
+  return sent;
 }
 
-bool SMTP::SendCommand(const char* text, const char* log_text) {
-  log_.Write(log_text);
-  int length = static_cast<int>(std::strlen(text));
-  return Socket.Send(text, length, SessionTimeoutMs()) == length;
-}
+bool SMTP::SendCommand(const char* text, bool secret) { return FlushData() && channel_.SendCommand(text, secret); }
 
 bool SMTP::ReadReply(int* code) {
   char* text = reply_.get();
   reply_length_ = 0;
   text[0] = '\0';
-  size_t line_start = 0;
   bool complete = false;
   while (!complete) {
-    size_t room = kReplyCapacity - 1 - reply_length_;
-    if (room == 0) {
+    const size_t line = channel_.LineLength();
+    if (line == 0) {
+      if (channel_.input_size() < kReplyCapacity - 1 - reply_length_) {
+        const int got = channel_.Receive();
+        if (got < 0) {
+          SetError(22);
+          return false;
+        }
+        if (got > 0) continue;
+        // Closed by the server: judge what came.
+        std::memcpy(text + reply_length_, channel_.input(), channel_.input_size());
+        reply_length_ += channel_.input_size();
+        channel_.Discard();
+        break;
+      }
+    }
+    if (line == 0 || line > kReplyCapacity - 1 - reply_length_) {
       // Longer than the reply text: what follows can no longer be read in step, so
       // the connection ends with the failed command.
       Socket.Drop();
+      channel_.Discard();
       SetError(22);
       return false;
     }
-    int got = Socket.Receive(text + reply_length_, static_cast<int>(room < kPiece ? room : kPiece), SessionTimeoutMs());
-    if (got < 0) {
-      SetError(22);
-      return false;
-    }
-    if (got == 0) break;  // closed by the server: judge what came
-    // Only the new bytes (and a CR just before them) can end a line.
-    size_t scan = reply_length_ > 0 ? reply_length_ - 1 : 0;
-    reply_length_ += static_cast<size_t>(got);
-    text[reply_length_] = '\0';
-    std::optional<size_t> last_line;
-    for (const char* crlf; (crlf = FindBytes(text + scan, reply_length_ - scan, "\r\n", 2)) != nullptr;) {
-      size_t end = static_cast<size_t>(crlf - text);
-      last_line = line_start;
-      line_start = end + 2;
-      scan = end + 2;
-    }
-    if (last_line) {
-      // The last line of a reply has a space after its code; one that is the bare code
-      // ends the reply as well.
-      size_t length = line_start - 2 - *last_line;
-      complete = length == 3 || (length > 3 && text[*last_line + 3] == ' ');
-    }
+    const char* bytes = channel_.input();
+    // The last line of a reply has a space after its code; one that is the bare code
+    // ends the reply as well.
+    complete = line == 5 || (line > 5 && bytes[3] == ' ');
+    std::memcpy(text + reply_length_, bytes, line);
+    reply_length_ += line;
+    channel_.Consume(line);
   }
+  text[reply_length_] = '\0';
   log_.Write(text, reply_length_);
+  // A reply answers one command: whatever follows it answers none.
+  channel_.Discard();
   long long number = ScanNumber(text, text + reply_length_, nullptr);
   *code = number > 999 ? 999 : static_cast<int>(number);
   return true;
 }
 
 int SMTP::Exchange(const char* text, int accepted, int also_accepted) {
-  if (!SendCommand(text, text)) return 0;
+  if (!SendCommand(text)) return 0;
   int code = 0;
   if (!ReadReply(&code)) return 0;
   if (code == accepted || code == also_accepted) return 1;
@@ -219,7 +216,7 @@ int SMTP::AuthLogin(const char* user, const char* password) {
     SetError(164);
     return 0;
   }
-  if (!SendCommand("AUTH LOGIN\r\n", "AUTH LOGIN\r\n")) return 0;
+  if (!SendCommand("AUTH LOGIN\r\n")) return 0;
   int code = 0;
   if (!ReadReply(&code)) return 0;
   if (code != 334) {
@@ -229,14 +226,14 @@ int SMTP::AuthLogin(const char* user, const char* password) {
   char command[1024];
   EncodeBase64(reinterpret_cast<const unsigned char*>(user), user_length, encoded, sizeof(encoded));
   FormatText(command, sizeof(command), "%s\r\n", encoded);
-  if (!SendCommand(command, command)) return 0;
+  if (!SendCommand(command)) return 0;
   // The server's answer to the user name is not judged: the password follows anyway.
   if (!ReadReply(&code)) return 0;
   Wiped<1024> secret;
   Wiped<1024> secret_command;
   EncodeBase64(reinterpret_cast<const unsigned char*>(password), password_length, secret.text, sizeof(secret.text));
   FormatText(secret_command.text, sizeof(secret_command.text), "%s\r\n", secret.text);
-  if (!SendCommand(secret_command.text, "*")) return 0;
+  if (!SendCommand(secret_command.text, true)) return 0;
   if (!ReadReply(&code)) return 0;
   if (code != 235) {
     SetError(kAuthRefused);
@@ -265,7 +262,7 @@ int SMTP::AuthPlain(const char* user, const char* password) {
     SetError(164);
     return 0;
   }
-  if (!SendCommand(command.text, "AUTH PLAIN *\r\n")) return 0;
+  if (!SendCommand(command.text)) return 0;
   int code = 0;
   if (!ReadReply(&code)) return 0;
   if (code != 235) {
@@ -310,9 +307,12 @@ int SMTP::SendText(const char* text, int reply_wanted) {
 int SMTP::SendText(const char* bytes, size_t length, int reply_wanted) {
   if (Greeted == 0) return 1;
   log_.Write(bytes, length);
-  if (length > static_cast<size_t>(INT32_MAX)) return 0;
-  if (Socket.Send(bytes, static_cast<int>(length), SessionTimeoutMs()) != static_cast<int>(length)) return 0;
-  if (reply_wanted == 0) return 1;
+  data_.insert(data_.end(), bytes, bytes + length);
+  if (reply_wanted == 0) {
+    if (data_.size() < kDataBlock) return 1;
+    return FlushData() ? 1 : 0;
+  }
+  if (!FlushData()) return 0;
   int code = 0;
   if (!ReadReply(&code)) return 0;
   if (code == 250) return 1;

@@ -1,15 +1,20 @@
 // One SMTP conversation that hands outgoing messages to a server: greeting, HELO (or
 // EHLO with AUTH LOGIN or AUTH PLAIN), MAIL FROM, RCPT TO, DATA, the message text and
 // QUIT, with the SMTP session log (the password never written). It does not build or
-// dot-stuff the message: its callers send the lines and the final dot line.
+// dot-stuff the message: its callers send the lines and the final dot line. The text of
+// a message is gathered into blocks of 64 KB and more before it goes out, so a message
+// of any size costs a few large writes and no more memory than one block.
 //
 // Used by the host's thread only; there is no lock and no keep-alive.
 #pragma once
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "plugin/net/cv_socket.h"
+#include "plugin/net/line_channel.h"
+#include "plugin/net/session_error.h"
 #include "plugin/net/session_log.h"
 
 namespace corvane {
@@ -17,7 +22,7 @@ namespace corvane {
 class SMTP {
  public:
   SMTP(int log_wanted, const char* log_path);
-  ~SMTP();  // sends no QUIT
+  ~SMTP();  // sends the text still held, but no QUIT
   SMTP(const SMTP&) = delete;
   SMTP& operator=(const SMTP&) = delete;
 
@@ -31,25 +36,31 @@ class SMTP {
   int MailFrom(const char* address);
   int RcptTo(const char* address);
   int Data();
-  // Sends the text unchanged; with a reply wanted, 250 must follow.
-  int SendText(const char* text, int reply_wanted);
-  int SendText(const char* bytes, size_t length, int reply_wanted);
-  int Quit();
-  // The last failure with CR and LF turned into spaces.
-  const char* LastError();
+  // Sends the text unchanged; with a reply wanted, 250 must follow. Without one the
+  // text may wait in the current block, and a failure to send it shows in a later call.
+  [[nodiscard]] int SendText(const char* text, int reply_wanted);
+  [[nodiscard]] int SendText(const char* bytes, size_t length, int reply_wanted);
+  [[nodiscard]] int Quit();
+  // The last failure with CR and LF turned into spaces, a copy of its own.
+  ErrorCopy LastError() const { return error_.Copy(); }
+
+  // The least bytes of message text that go out in one write (the last block of a
+  // message may be shorter).
+  static constexpr size_t kDataBlock = 1 << 16;
 
   int Greeted;               // 1 once HELO, or EHLO with a successful AUTH, was accepted
   CVSocket Socket;
   int LogEnabled;
-  char ErrorText[1024];
   char AuthMechanisms[1001]; // what the EHLO reply lists after "AUTH ", upper-cased
 
   static constexpr size_t kReplyCapacity = 32000;  // a reply holds at most 31,999 bytes
 
  private:
   int Connect(const char* host, int port);
-  // Logs and sends a command; false when it did not all go out.
-  bool SendCommand(const char* text, const char* log_text);
+  // Sends the text held for the current block; false when it did not all go out.
+  bool FlushData();
+  // Sends what is held, then logs and sends a command; false when it did not all go out.
+  bool SendCommand(const char* text, bool secret = false);
   // Reads one reply (all its lines) and logs it; false after a failed receive
   // (message 22). *code is the number the reply starts with.
   bool ReadReply(int* code);
@@ -58,12 +69,15 @@ class SMTP {
   int AuthLogin(const char* user, const char* password);
   int AuthPlain(const char* user, const char* password);
   void FindAuthMechanisms();
-  void SetError(int message);
+  void SetError(int message) { error_.Set(message); }
   void SetErrorForCode(int code);
 
   std::unique_ptr<char[]> reply_;
   size_t reply_length_;
   SessionLog log_;
+  SessionError error_;
+  LineChannel channel_;
+  std::vector<char> data_;  // message text not sent yet, less than kDataBlock
 };
 
 // The message number for a reply code that a step does not accept.

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "plugin/panel/pop3_quit.h"
+
 namespace corvane {
 
 Corvane::Corvane() {
@@ -35,11 +37,13 @@ void Corvane::SetImap(std::unique_ptr<IMAP> session) {
 
 void Corvane::EndSession() {
   if (Pop3) {
-    Pop3->Quit();
+    QuitPop3(Pop3.get());
     SetPop3(nullptr);
   }
   if (Imap) {
-    Imap->Logout();
+    // Messages flagged deleted were expunged or stay flagged whatever LOGOUT answers:
+    // a failed LOGOUT loses nothing, and the connection closes all the same.
+    (void)Imap->Logout();
     SetImap(nullptr);
   }
 }

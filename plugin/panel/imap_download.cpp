@@ -30,9 +30,10 @@ const char* UidText(const PluginPanelItem& item) {
 }
 
 // The reason of an interrupted transfer; the session may not have put it into words.
-const char* TransferError(IMAP* imap) {
-  const char* text = imap->LastError();
-  return text[0] != '\0' ? text : Msg(22);
+ErrorCopy TransferError(IMAP* imap) {
+  ErrorCopy text = imap->LastError();
+  if (text.text[0] == '\0') CopyText(text.text, Msg(22));
+  return text;
 }
 
 // Tells, once, that the message stays on the server, naming it, and why.

@@ -30,20 +30,24 @@ bool ReadPop3Listing(Corvane* panel, PluginPanelItem** items, int* count, int op
     ShowListingFailure(total, op_mode);
     return false;
   }
-  Bar bar(total, Msg(248), 30);
   for (int i = 0; i < total; ++i) {
-    PluginPanelItem& item = list[i];
-    if (!MakePop3MessageItem(&item, pop3.Numbers[i], pop3.Sizes[i])) {
+    if (!MakePop3MessageItem(&list[i], pop3.Numbers[i], pop3.Sizes[i])) {
       FreeItems(list, i + 1);
       ShowListingFailure(total, op_mode);
       return false;
     }
-    if (pop3.Top(pop3.Numbers[i], 0)) {
-      ReplaceColumn(&item, 3, pop3.MessageText());
+  }
+  Bar bar(total, Msg(248), 30);
+  // A header that does not come leaves its columns empty, as does a connection lost on
+  // the way: the listing shows every message STAT and LIST gave.
+  (void)pop3.TopEach(pop3.Numbers.get(), total, 0, [&](int position, const char* text, size_t) {
+    PluginPanelItem& item = list[position];
+    if (text != nullptr) {
+      ReplaceColumn(&item, 3, text);
       FillHeaderColumns(panel->Charsets.get(), item.CustomColumnData[3], &item);
     }
-    bar.Update(i + 1);
-  }
+    bar.Update(position + 1);
+  });
   *items = list;
   *count = total;
   panel->Cache.SaveListing(list, total);

@@ -1,5 +1,8 @@
 #include "plugin/panel/pop3_download.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <climits>
 
 #include "plugin/panel/message_file_time.h"
@@ -10,32 +13,57 @@
 
 namespace corvane {
 
+namespace {
+
+// A file whose message did not arrive whole, or could not be written: it goes, so no
+// part of a message is ever taken for the message. Only a plain file goes: a device or
+// a pipe named as the destination holds no part of anything.
+void DiscardMessageFile(MessageFileWriter* file, const char* path) {
+  (void)file->Finish(false);  // closes it; what it says does not matter any more
+  struct stat info {};
+  if (lstat(path, &info) == 0 && S_ISREG(info.st_mode)) unlink(path);
+}
+
+}  // namespace
+
 int DownloadPop3Message(MailClient* pop3, const PluginPanelItem& item, const char* path, bool move, int op_mode) {
   const int number = static_cast<int>(MessageNumberOf(item.FindData.cFileName));
   const bool silent = (op_mode & OPM_SILENT) != 0;
-  if (!pop3->Retrieve(number, silent ? kRetrieveSilent : 0)) {
-    ShowError(pop3->LastError());
-    return 0;
-  }
-  // The item's size is the one LIST announced. A reply that ended early looks like a
-  // whole message; it is neither saved nor taken as a reason to delete.
-  const size_t announced = item.FindData.nFileSizeLow;
-  const size_t arrived = MessageTextSize(pop3->MessageText(), pop3->MessageLength());
-  if (arrived < announced) {
-    char text[256];
-    FormatMsg(text, sizeof(text), 303, "Message %d not saved, kept on the server: %d of %d bytes arrived.", number,
-              static_cast<int>(arrived), static_cast<int>(announced > INT_MAX ? INT_MAX : announced));
-    ShowError(text);
-    return 0;
-  }
   MessageFileWriter file;
   if (!file.Create(path)) {
     ShowError(Msg(230));
     return 0;
   }
-  WriteMessageText(&file, pop3->MessageText(), pop3->MessageLength());
+  // The text goes to the file as it arrives; a message that does not arrive whole
+  // leaves no file behind.
+  size_t arrived = 0;
+  const int retrieved = pop3->RetrieveInto(
+      number, silent ? kRetrieveSilent : 0,
+      [&file](const char* bytes, size_t length) {
+        file.Write(bytes, length);
+        return !file.failed();
+      },
+      &arrived);
+  if (!retrieved) {
+    DiscardMessageFile(&file, path);
+    ShowError(pop3->LastError());
+    return 0;
+  }
+  // The item's size is the one LIST announced. A reply that ended early looks like a
+  // whole message; it is neither kept nor taken as a reason to delete.
+  const size_t announced = item.FindData.nFileSizeLow;
+  if (arrived < announced) {
+    DiscardMessageFile(&file, path);
+    char text[256];
+    FormatMsg(text, sizeof(text), 303, "Message %d not saved, kept on the server: %d of %d bytes arrived.", number,
+              static_cast<int>(arrived > INT_MAX ? INT_MAX : arrived),
+              static_cast<int>(announced > INT_MAX ? INT_MAX : announced));
+    ShowError(text);
+    return 0;
+  }
   if (!file.Finish()) {
     // A full disk or a failed close: the message stays on the server.
+    DiscardMessageFile(&file, path);
     ShowError(Msg(230));
     return 0;
   }

@@ -3,6 +3,7 @@
 #include "plugin/panel/corvane.h"
 #include "plugin/panel/navigation.h"
 #include "plugin/panel/panel_refresh.h"
+#include "plugin/panel/pop3_quit.h"
 #include "plugin/shell/host_ui.h"
 
 namespace corvane {
@@ -19,7 +20,7 @@ void ResetMarks(Corvane* panel) {
 
 void Reconnect(Corvane* panel) {
   if (panel->CurrentMailbox == nullptr) return;
-  if (panel->Pop3) panel->Pop3->Quit();
+  if (panel->Pop3) QuitPop3(panel->Pop3.get());
   if (ConnectPop3(panel)) {
     RefreshPanel(panel);
   } else {

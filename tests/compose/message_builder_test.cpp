@@ -205,6 +205,19 @@ TEST_F(BuilderTest, TextLinesAreSentInPiecesOf998Characters) {
                     "\r\n" + c.substr(0, 998) + "\r\nc\r\n\r\n");
 }
 
+TEST_F(BuilderTest, ATextOfManyBlocksArrivesWholeWithEveryDotLineStuffed) {
+  // The text travels in blocks of 64 KB and more, which end inside lines and between a
+  // line's added dot and the rest of it: every line must still arrive stuffed, in order.
+  std::string text, sent;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string line = "." + std::string(static_cast<size_t>(i % 97), 'x') + std::to_string(i);
+    text += line + "\n";
+    sent += "." + line + "\r\n";
+  }
+  ASSERT_GT(sent.size(), 2 * SMTP::kDataBlock);
+  SendExpecting(Source("dots.txt", text).c_str(), 1, PlainHead() + sent + "\r\n");
+}
+
 TEST_F(BuilderTest, Base64BodiesEndWithALineShorterThan76Characters) {
   struct Case {
     size_t bytes;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -199,7 +200,7 @@ TEST_F(MailClientTest, StatRefusesCountsNoListingCanHold) {
     ASSERT_EQ(Login(client, peer), 1);
     EXPECT_EQ(client.Stat(), c.error.empty() ? 1 : 0) << c.reply;
     if (!c.error.empty()) {
-      EXPECT_EQ(client.LastError(), c.error) << c.reply;
+      EXPECT_EQ(std::string(client.LastError()), c.error) << c.reply;
       EXPECT_EQ(client.Count, 0) << c.reply;
       EXPECT_EQ(client.Sizes, nullptr) << c.reply;
     }
@@ -516,6 +517,125 @@ TEST_F(MailClientTest, AKeepAliveThatFailsWhileTheErrorIsReadGivesTheServersWord
     error = client.LastError();
   }
   EXPECT_EQ(error, "mailbox busy  ");
+  EXPECT_THAT(peer.Finish(), IsEmpty());
+}
+
+// What TopEach handed over: the text of each position, "<none>" for a negative reply.
+struct Headers {
+  std::vector<std::string> texts;
+  MailClient::HeaderSink sink() {
+    return [this](int position, const char* text, size_t length) {
+      if (texts.size() <= static_cast<size_t>(position)) texts.resize(static_cast<size_t>(position) + 1);
+      texts[static_cast<size_t>(position)] = text != nullptr ? std::string(text, length) : "<none>";
+    };
+  }
+};
+
+TEST_F(MailClientTest, HeadersGoOutTogetherWhereCapaAnnouncesPipeliningAndRepliesAreTakenInOrder) {
+  ScriptedPeer peer;
+  ScriptLogin(peer)
+      .Expect("CAPA\r\n")
+      .Send("+OK\r\nTOP\r\nPIPELINING\r\n.\r\n")
+      .ExpectBytes("TOP 3 0\r\nTOP 5 0\r\nTOP 9 0\r\n")  // all of them before any reply
+      // A reply split inside its end mark, an error in the middle, the next one in the same read.
+      .Send({"+OK\r\nSubject: a\r\n\r\n.\r", "\n-ERR no such message\r\n+OK\r\nSubject: c\r\n", "\r\n.\r\n"}, 50)
+      .Expect("TOP 5 0\r\n")  // CAPA is asked once a session
+      .Send("+OK\r\nSubject: b\r\n\r\n.\r\n")
+      .Expect("NOOP\r\n")
+      .Send("+OK\r\n");
+  peer.Start();
+  MailClient client(0, "", 0);
+  ASSERT_EQ(Login(client, peer), 1);
+  const int numbers[] = {3, 5, 9};
+  Headers first;
+  EXPECT_EQ(client.TopEach(numbers, 3, 0, first.sink()), 1);
+  EXPECT_EQ(first.texts, (std::vector<std::string>{"Subject: a\r\n\r\n.\r\n", "<none>", "Subject: c\r\n\r\n.\r\n"}));
+  Headers again;
+  EXPECT_EQ(client.TopEach(numbers + 1, 1, 0, again.sink()), 1);
+  EXPECT_EQ(again.texts, std::vector<std::string>{"Subject: b\r\n\r\n.\r\n"});
+  EXPECT_EQ(client.Noop(), 1) << "still in step";
+  EXPECT_THAT(peer.Finish(), IsEmpty());
+}
+
+TEST_F(MailClientTest, WithoutPipeliningOnlyAWindowOfCommandsIsInFlight) {
+  // A server that reads one command at a time must never find more than a few KB of
+  // commands waiting: the client sends the next ones only as replies come back.
+  constexpr int kCount = 1000;
+  std::vector<int> numbers;
+  std::string commands, replies;
+  for (int n = 1; n <= kCount; ++n) {
+    numbers.push_back(n);
+    commands += "TOP " + std::to_string(n) + " 0\r\n";
+    replies += "+OK\r\nSubject: " + std::to_string(n) + "\r\n\r\n.\r\n";
+  }
+  size_t window = 0;
+  for (size_t next = 0; (next = commands.find('\n', window)) != std::string::npos && next < 4096;) window = next + 1;
+  ScriptedPeer peer;
+  ScriptLogin(peer)
+      .Expect("CAPA\r\n")
+      .Send("-ERR unknown command\r\n")
+      .ExpectBytes(commands.substr(0, window))
+      .ExpectSilence(300)
+      .Send(replies)
+      .ExpectBytes(commands.substr(window))
+      .Expect("NOOP\r\n")
+      .Send("+OK\r\n");
+  peer.Start();
+  MailClient client(0, "", 0);
+  ASSERT_EQ(Login(client, peer), 1);
+  Headers headers;
+  EXPECT_EQ(client.TopEach(numbers.data(), kCount, 0, headers.sink()), 1);
+  ASSERT_EQ(headers.texts.size(), static_cast<size_t>(kCount));
+  for (int i = 0; i < kCount; ++i) {
+    ASSERT_EQ(headers.texts[static_cast<size_t>(i)], "Subject: " + std::to_string(i + 1) + "\r\n\r\n.\r\n");
+  }
+  EXPECT_EQ(client.Noop(), 1);
+  EXPECT_THAT(peer.Finish(), IsEmpty());
+}
+
+TEST_F(MailClientTest, AListingCutOffOnTheWayGivesTheHeadersThatCame) {
+  ScriptedPeer peer;
+  ScriptLogin(peer)
+      .Expect("CAPA\r\n")
+      .Send("+OK\r\nPIPELINING\r\n.\r\n")
+      .ExpectBytes("TOP 1 0\r\nTOP 2 0\r\n")
+      .Send("+OK\r\nSubject: a\r\n\r\n.\r\n+OK\r\nSubj")
+      .Close();
+  peer.Start();
+  MailClient client(0, "", 0);
+  ASSERT_EQ(Login(client, peer), 1);
+  const int numbers[] = {1, 2};
+  Headers headers;
+  EXPECT_EQ(client.TopEach(numbers, 2, 0, headers.sink()), 0);
+  EXPECT_EQ(headers.texts, std::vector<std::string>{"Subject: a\r\n\r\n.\r\n"});
+  EXPECT_STREQ(client.LastError(), Error(22).c_str());
+  peer.Finish();
+}
+
+TEST_F(MailClientTest, AMessageStreamsOutUnstuffedWhereverItsPiecesBreak) {
+  ScriptedPeer peer;
+  ScriptLogin(peer)
+      .Expect("RETR 1\r\n")
+      .Send({"+OK 9 octets\r\n.", ".a\r", "\nb\r\n.", "\r", "\n"}, 30)
+      .Expect("RETR 2\r\n")
+      .Send("+OK\r\nlost\r\n.\r\n")
+      .Expect("NOOP\r\n")
+      .Send("+OK\r\n");
+  peer.Start();
+  MailClient client(0, "", 0);
+  ASSERT_EQ(Login(client, peer), 1);
+  std::string file;
+  size_t size = 0;
+  EXPECT_EQ(client.RetrieveInto(1, kRetrieveSilent, [&file](const char* b, size_t n) { return file.append(b, n), true; },
+                                &size), 1);
+  EXPECT_EQ(file, ".a\r\nb\r\n");
+  EXPECT_EQ(size, file.size());
+  // A writer that gives up (a full disk): the reply is still read to its end.
+  int calls = 0;
+  EXPECT_EQ(client.RetrieveInto(2, kRetrieveSilent, [&calls](const char*, size_t) { return ++calls, false; }, &size), 1);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(size, 6u);
+  EXPECT_EQ(client.Noop(), 1) << "still in step";
   EXPECT_THAT(peer.Finish(), IsEmpty());
 }
 

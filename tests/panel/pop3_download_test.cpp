@@ -50,6 +50,8 @@ class Pop3DownloadTest : public testing::Test {
         .Send("+OK 1 " + size + "\r\n")
         .Expect("LIST\r\n")
         .Send("+OK\r\n1 " + size + "\r\n.\r\n")
+        .Expect("CAPA\r\n")
+        .Send("+OK\r\nTOP\r\nUIDL\r\n.\r\n")
         .Expect("TOP 1 0\r\n")
         .Send("+OK\r\nSubject: one\r\n\r\n.\r\n");
   }

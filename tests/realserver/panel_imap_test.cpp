@@ -117,7 +117,7 @@ class PanelImapTest : public testing::Test {
         }
       }
     }
-    imap.Logout();
+    EXPECT_EQ(imap.Logout(), 0);
     return ids;
   }
   const SeedMessage& Seed(const std::string& id) {
@@ -227,7 +227,7 @@ TEST_F(PanelImapTest, OuterFolderGoneLeadsBackToTheFolderList) {
     ASSERT_EQ(other.Connect("127.0.0.1", RealServerBench::dovecot().imap_port()), 0);
     ASSERT_EQ(other.Login(user_.c_str(), "pw"), 0);
     ASSERT_EQ(other.DeleteFolder("Archive"), 0) << other.LastError();
-    other.Logout();
+    EXPECT_EQ(other.Logout(), 0);
   }
   harness.ui.Clear();
   EXPECT_EQ(panel().SetDirectory(".."), TRUE);
@@ -533,7 +533,7 @@ TEST_F(PanelImapTest, ListingGoneStaleNeitherDownloadsNorDeletesTheWrongMessage)
     ASSERT_EQ(other.Select("INBOX"), 0);
     ASSERT_EQ(other.UidStore(Uid("plain-1").c_str()), 0) << other.LastError();
     ASSERT_EQ(other.Expunge(), 0);
-    other.Logout();
+    EXPECT_EQ(other.Logout(), 0);
   }
   ASSERT_EQ(Corvane::FromHandle(panel().handle())->Imap->Noop(), 0);
 

@@ -103,7 +103,7 @@ class PanelPop3Test : public testing::Test {
         if (std::string(client.MessageText()).find(seed.message_id) != std::string::npos) ids.insert(seed.message_id);
       }
     }
-    client.Quit();
+    EXPECT_EQ(client.Quit(), 1) << client.LastError();
     return ids;
   }
   std::set<std::string> AllIds() {
@@ -183,6 +183,8 @@ TEST_F(PanelPop3Test, MovedMessageGoesOnlyWhenItsFileIsSafe) {
   // A full disk: the message stays, and the user is told.
   harness.ui.AnswerMessage(0);  // overwrite /dev/full, which exists
   ASSERT_EQ(Copy({"koi8-2"}, "/dev/full", true), 0);
+  struct stat device {};
+  EXPECT_TRUE(lstat("/dev/full", &device) == 0 && S_ISCHR(device.st_mode)) << "a failed copy removes no device";
   EXPECT_EQ(harness.ui.Errors(), std::vector<std::string>{harness.Msg(230)});
   EXPECT_TRUE(harness.ui.screen().empty());
   EXPECT_NE(panel().Find(NameOf("koi8-2")), -1);

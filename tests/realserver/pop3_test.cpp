@@ -162,15 +162,15 @@ TEST_F(Pop3RealServerTest, ResetRestoresAndQuitCommitsADelete) {
 // runs in a child process. Gives an empty text or what went wrong.
 std::string BusySession(int port, const std::string& user) {
   MailClient client(0, "", 0);
-  if (client.Login("127.0.0.1", user.c_str(), "pw", port) != 1) return std::string("login: ") + client.LastError();
+  if (client.Login("127.0.0.1", user.c_str(), "pw", port) != 1) return std::string("login: ") + client.LastError().c_str();
   for (int round = 0; round < 4; ++round) {
-    if (client.Stat() != 1 || client.List() != 1) return std::string("listing: ") + client.LastError();
+    if (client.Stat() != 1 || client.List() != 1) return std::string("listing: ") + client.LastError().c_str();
     for (int i = 0; i < client.Count; ++i) {
-      if (client.Top(client.Numbers[i], 0) != 1) return std::string("TOP: ") + client.LastError();
-      if (client.Retrieve(client.Numbers[i], kRetrieveSilent) != 1) return std::string("RETR: ") + client.LastError();
+      if (client.Top(client.Numbers[i], 0) != 1) return std::string("TOP: ") + client.LastError().c_str();
+      if (client.Retrieve(client.Numbers[i], kRetrieveSilent) != 1) return std::string("RETR: ") + client.LastError().c_str();
     }
   }
-  if (client.Quit() != 1) return std::string("QUIT: ") + client.LastError();
+  if (client.Quit() != 1) return std::string("QUIT: ") + client.LastError().c_str();
   return "";
 }
 
