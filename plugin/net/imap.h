@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -22,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "plugin/net/imap_fetch_literal.h"
 #include "plugin/net/imap_mailbox_names.h"
 #include "plugin/net/imap_results.h"
 #include "plugin/net/imap_value.h"
@@ -94,6 +96,18 @@ class IMAP {
   // The keep-alive thread's NOOP: skipped when the lock is taken by anybody; its
   // response goes to KeepAliveResponse, so Response stays as the panel left it.
   int KeepAliveNoop();
+
+  // Where a streamed fetch hands the message's bytes, piece by piece; false stops the
+  // transfer (the file could not be written).
+  using FetchSink = std::function<bool(const char* bytes, size_t count)>;
+  // The whole message, header then text, handed to `sink` as it arrives: memory stays
+  // the size of a receive, whatever the message's size. False where FetchMessage gives
+  // null; Partial, PartialSize and *delivered (the bytes handed over) as FetchMessage.
+  bool StreamMessage(int number, int expected_size, const char* progress_title,
+                     const FetchSink& sink, int64_t* delivered);
+  // `length` bytes of the text from `offset` on, streamed as StreamMessage does.
+  bool StreamRange(int number, long offset, long length, const char* progress_title,
+                   const FetchSink& sink, int64_t* delivered);
 
   // Message fetches. Each gives Data (DataLength bytes and a terminating zero) or null.
   // The whole message: header and text; Partial and PartialSize tell whether and how
@@ -175,6 +189,16 @@ class IMAP {
   int RunCommand(const char* text, const char* word, int progress_total = 0,
                  int progress_start = 0, const char* progress_title = nullptr,
                  bool typed = true);
+  // Sends FETCH n items and reads its answer, the literal of message n's FETCH line
+  // going to `sink` as it arrives (the rest of the answer stays in Response). *literal
+  // tells what the line announced and how much of it arrived; *found whether there was
+  // such a line; *received whether any byte came.
+  int StreamFetch(int number, const char* items, int progress_total, int progress_start,
+                  const char* progress_title, const FetchSink& sink, FetchLiteral* literal,
+                  bool* found, bool* received);
+  int ReadStreamed(int number, const FetchSink& sink, int progress_total, int progress_start,
+                   const char* progress_title, FetchLiteral* literal, bool* found,
+                   bool* received);
   // FETCH n items with the message text cut out of the bytes (fetches of a text).
   int FetchText(int number, const char* items, int progress_total, int progress_start,
                 const char* progress_title);

@@ -52,7 +52,8 @@ bool FetchListing(IMAP* imap, MessageSlots* slots, const char* items,
   while (next <= slots->size()) {
     const long last = next + kListingChunk - 1 < slots->size() ? next + kListingChunk - 1 : slots->size();
     const int result = imap->FetchMessages(next, last, items);
-    if (!imap->ConnectionWorks() || result == kImapConnectionFailed || result == kImapNoMemory) {
+    if (!imap->ConnectionWorks() || result == kImapConnectionFailed || result == kImapNoMemory ||
+        imap->LastAnswerTooLarge()) {
       return false;
     }
     for (const ImapResponse& response : imap->Responses()) slots->Apply(response);

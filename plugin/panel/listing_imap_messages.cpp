@@ -19,9 +19,10 @@ namespace corvane {
 
 namespace {
 
-// What the listing asks of each message: the header fields its columns are made of.
-const char* const kListingItems =
-    "(UID FLAGS RFC822.SIZE INTERNALDATE BODY.PEEK[HEADER.FIELDS (" HEADER_COLUMN_FIELDS ")])";
+// What the listing asks of each message. The columns are made of the header: sender,
+// date and subject, and C4 shows the whole header block, so all of it is fetched
+// (without setting \Seen).
+const char* const kListingItems = "(UID FLAGS RFC822.SIZE INTERNALDATE BODY.PEEK[HEADER])";
 
 // Tells the user that the folder's message count cannot be listed.
 void ShowImpossibleCount(const char* count) {

@@ -164,9 +164,7 @@ TEST_F(ImapTransferTest, AFailedCopyToAnotherFolderExpungesNothing) {
   server.Answer("UID COPY 11 \"Archive\"", "", "NO [TRYCREATE] no such folder")
       .Answer("NOOP", "")  // the panel read again after the move
       .Answer("STATUS \"INBOX\" (MESSAGES)", "* STATUS \"INBOX\" (MESSAGES 1)\r\n")
-      .Answer("FETCH 1:1 (UID FLAGS RFC822.SIZE INTERNALDATE BODY.PEEK[HEADER.FIELDS (FROM DATE SUBJECT "
-              "CONTENT-TYPE X-SUN-TEXT-TYPE)])",
-              "")
+      .Answer("FETCH 1:1 (UID FLAGS RFC822.SIZE INTERNALDATE BODY.PEEK[HEADER])", "")
       .Logout();
   Enter();
   List({{100, "11"}});
