@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "platform/file_attributes.h"
-#include "plugin/panel/message_file_name.h"
-#include "plugin/panel/message_identity.h"
 #include "plugin/panel/message_file_time.h"
 #include "plugin/panel/message_file_writer.h"
+#include "plugin/panel/message_identity.h"
 #include "plugin/panel/resume_line.h"
 #include "plugin/shell/host_ui.h"
+#include "plugin/shell/message_file_name.h"
 #include "plugin/shell/message_format.h"
 #include "plugin/shell/plugin_settings.h"
 #include "plugin/shell/text.h"
