@@ -7,7 +7,7 @@
 #include <memory>
 #include <new>
 
-#include "plugin/compose/progress.h"
+#include "plugin/shell/progress.h"
 #include "plugin/net/imap.h"
 #include "plugin/net/imap_fetch_literal.h"
 #include "plugin/net/imap_response_scan.h"
