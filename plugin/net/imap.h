@@ -1,8 +1,9 @@
-// One IMAP4 conversation with one mail server: the greeting, then tagged commands one
-// at a time, each whole response kept in `Response` for the panel to read line by line
-// and token by token; message fetches that cut the literals out of FETCH responses; an
-// optional session log; an optional keep-alive thread; and the system-wide IMAP4 lock
-// that lets one command of all IMAP4 sessions be in flight at a time.
+// One IMAP4 conversation with one mail server: the greeting, then tagged commands,
+// each response read once into typed values (imap_value.h) that the commands turn
+// into typed results (folders, counts, fetched items); message fetches that cut the
+// literals out of FETCH responses; an optional session log; an optional keep-alive
+// thread; and the system-wide IMAP4 lock that lets one command of all IMAP4 sessions
+// be in flight at a time.
 //
 // Command results are the numbers of imap_results.h; after any non-zero result
 // `LastError` tells what happened. Names and passwords go out as quoted strings; one
@@ -11,12 +12,17 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/byte_buffer.h"
 #include "platform/named_lock.h"
 #include "plugin/net/cv_socket.h"
-#include "plugin/net/imap_response_lines.h"
+#include "plugin/net/imap_fetch_literal.h"
+#include "plugin/net/imap_mailbox_names.h"
 #include "plugin/net/imap_results.h"
+#include "plugin/net/imap_value.h"
 #include "plugin/net/keep_alive.h"
 #include "plugin/net/line_channel.h"
 #include "plugin/net/session_error.h"
@@ -55,11 +61,24 @@ class IMAP {
   int Login(const char* user, const char* password);
   int Capability();  // 102 (message 153) when no IMAP4 capability is offered
   // Reference and pattern go out as written (the pattern setting holds IMAP syntax).
-  int List(const char* reference, const char* pattern);
+  // The folders answered are appended to *folders.
+  int List(const char* reference, const char* pattern, std::vector<ListedMailbox>* folders);
   int Select(const char* mailbox);  // sets Exists
-  int Status(const char* mailbox, const char* items);
+  // The counts of one folder; those the answer lacks stay -1.
+  int Status(const char* mailbox, const char* items, MailboxCounts* counts);
+  // FETCH n items; the typed answers are in Responses().
   int Fetch(int number, const char* items, int progress_total, int progress_start,
             const char* progress_title);
+  // The unique identifier of message n: 0, or 100 when the answer holds none.
+  int FetchUid(int number, long* uid);
+  // FETCH first:last items, the answers typed in Responses() (the listing's fetch).
+  int FetchMessages(long first, long last, const char* items);
+  // STATUS of every folder, the commands sent in windows without waiting for each
+  // answer; counts[i] belongs to names[i] (-1 where unknown). `done` is told how many
+  // answers are in. A refused STATUS leaves its counts unknown and the round goes on;
+  // a broken connection ends it (its result).
+  int StatusOfFolders(const std::vector<std::string>& names, const char* items,
+                      std::vector<MailboxCounts>* counts, void (*done)(void*, size_t), void* context);
   int Noop();  // updates Exists from an EXISTS line
   [[nodiscard]] int Expunge();  // lowers Exists by each EXPUNGE line
   [[nodiscard]] int CloseMailbox();
@@ -77,6 +96,18 @@ class IMAP {
   // response goes to KeepAliveResponse, so Response stays as the panel left it.
   int KeepAliveNoop();
 
+  // Where a streamed fetch hands the message's bytes, piece by piece; false stops the
+  // transfer (the file could not be written).
+  using FetchSink = std::function<bool(const char* bytes, size_t count)>;
+  // The whole message, header then text, handed to `sink` as it arrives: memory stays
+  // the size of a receive, whatever the message's size. False where FetchMessage gives
+  // null; Partial, PartialSize and *delivered (the bytes handed over) as FetchMessage.
+  bool StreamMessage(int number, int expected_size, const char* progress_title,
+                     const FetchSink& sink, int64_t* delivered);
+  // `length` bytes of the text from `offset` on, streamed as StreamMessage does.
+  bool StreamRange(int number, long offset, long length, const char* progress_title,
+                   const FetchSink& sink, int64_t* delivered);
+
   // Message fetches. Each gives Data (DataLength bytes and a terminating zero) or null.
   // The whole message: header and text; Partial and PartialSize tell whether and how
   // much of the text came when the transfer was cut off.
@@ -86,7 +117,34 @@ class IMAP {
   // `length` bytes of the text from `offset` on, to resume a download.
   const char* FetchRange(int number, long offset, long length, const char* progress_title);
 
-  // Reading a response (the reader's half of the session).
+  // The responses of the last command, read into values: the untagged answers in the
+  // order they came, then the tagged one. A response cut off keeps what came whole.
+  const std::vector<ImapResponse>& Responses() const { return responses_; }
+  // The bytes of the last response, or of the last keep-alive NOOP's, as they came
+  // (the empty text when there is none): for the log and the tests.
+  const char* GetResponse() const;
+  const char* GetKeepAliveResponse() const;
+  // The last command's answer broke a limit of the value reader (message 340).
+  bool LastAnswerTooLarge() const { return too_large_; }
+  // The last failure with every CR and LF made a space, a copy of its own: the
+  // keep-alive thread may fail meanwhile without touching it.
+  ErrorCopy LastError() const { return error_.Copy(); }
+
+  // Read by the panel.
+  int Connected;    // 1 once the greeting was read; never cleared
+  int Exists;       // messages of the selected mailbox, as last learned
+  int Partial;      // the last message fetch delivered less than the whole text
+  char Tag[kImapTagSize];  // tag of the last command, "CVL" and TagCounter
+  CVSocket Socket;
+  int PartialSize;  // text bytes delivered by the last fetch of a text
+  int TagCounter;   // tagged commands sent, the keep-alive NOOPs included
+  int LogEnabled;
+  platform::ByteBuffer Data;  // the last fetch's result, DataLength bytes and a zero
+  int DataLength;
+  SessionLog LogFile;
+  platform::NamedLock Semaphore;
+
+ private:
   // Reads one whole response into Response: untagged (the greeting) up to its first
   // CRLF, tagged up to the tagged line of Tag. Results 0, 100, 101, 1 (message 22),
   // 2 (message 16); a cut-off read keeps what arrived.
@@ -94,45 +152,19 @@ class IMAP {
                    const char* progress_title);
   // The same for the keep-alive NOOP, into KeepAliveResponse.
   int ReadKeepAliveResponse();
+  // Reads Response into responses_: 0, or kImapBad (message 340) when it exceeds a limit.
+  int ReadValues();
 
-  // Response, or the empty text when there is none.
-  const char* GetResponse() const;
-  // Line i (from 0) of Response into Line, LineStart and LineLength: 1, or 0 (Line
-  // empty) when there is no such line.
-  int GetLine(int index);
-  // Token j (from 0) of Line into Token: 1, or 0 when Line has no such token.
-  int GetToken(int index);
-  // Removes the double quotes and apostrophes around Token.
-  void Unquote();
-  // The last failure with every CR and LF made a space, a copy of its own: the
-  // keep-alive thread may fail meanwhile without touching it.
-  ErrorCopy LastError() const { return error_.Copy(); }
-
-  // Read by the panel (which also writes Exists and Line).
-  int Connected;    // 1 once the greeting was read; never cleared
-  int Exists;       // messages of the selected mailbox, as last learned
-  int Partial;      // the last message fetch delivered less than the whole text
-  char Tag[kImapTagSize];  // tag of the last command, "CVL" and TagCounter
-  CVSocket Socket;
-  char Line[kImapTextSize];   // the current response line, without leading blanks
-  char Token[kImapTextSize];  // the current token of Line
-  int LineStart;    // offset in Response of the current line (before its blanks)
-  int LineLength;   // bytes from LineStart to the first byte after the line's CRLF
-  int PartialSize;  // text bytes delivered by the last fetch of a text
-  int TagCounter;   // tagged commands sent, the keep-alive NOOPs included
-  int LogEnabled;
   platform::ByteBuffer Response;  // the last command's whole response, zero-terminated
-  int ResponseCapacity;        // grows in steps of 1024 bytes, never shrinks
+  int ResponseCapacity = 0;       // grows in steps of 1024 bytes, never shrinks
+  int ResponseUsed = 0;
   platform::ByteBuffer KeepAliveResponse;
-  int KeepAliveCapacity;
-  int KeepAliveUsed;
-  int ResponseUsed;
-  platform::ByteBuffer Data;  // the last fetch's result, DataLength bytes and a zero
-  int DataLength;
-  SessionLog LogFile;
-  platform::NamedLock Semaphore;
-
- private:
+  int KeepAliveCapacity = 0;
+  int KeepAliveUsed = 0;
+  std::vector<ImapResponse> responses_;
+  bool too_large_ = false;
+  // Bytes received after the end of the last response: the start of the next one.
+  std::string carry_;
   // A response buffer with its counters: Response or KeepAliveResponse.
   struct Buffer {
     platform::ByteBuffer& bytes;
@@ -141,20 +173,35 @@ class IMAP {
   };
   int Read(Buffer buffer, bool tagged, int progress_total, int progress_start,
            const char* progress_title);
-  // Makes room for one more receive; false when the memory could not be had.
-  bool Grow(Buffer buffer);
+  // Makes room for `piece` more bytes; false when the memory could not be had.
+  bool Grow(Buffer buffer, int piece);
 
   // Takes the next tag and sends "tag text\r\n": 0, or 1 (message 22).
   int SendCommand(const char* text);
   // The whole exchange of one command under the lock. On NO or BAD, the error text becomes
-  // the command word and message 151 (no word: message 152).
+  // the command word and message 151 (no word: message 152). `typed` reads the response
+  // into values (a message text is cut out of the bytes instead).
   int RunCommand(const char* text, const char* word, int progress_total = 0,
-                 int progress_start = 0, const char* progress_title = nullptr);
+                 int progress_start = 0, const char* progress_title = nullptr,
+                 bool typed = true);
+  // Sends FETCH n items and reads its answer, the literal of message n's FETCH line
+  // going to `sink` as it arrives (the rest of the answer stays in Response). *literal
+  // tells what the line announced and how much of it arrived; *found whether there was
+  // such a line; *received whether any byte came.
+  int StreamFetch(int number, const char* items, int progress_total, int progress_start,
+                  const char* progress_title, const FetchSink& sink, FetchLiteral* literal,
+                  bool* found, bool* received);
+  int ReadStreamed(int number, const FetchSink& sink, int progress_total, int progress_start,
+                   const char* progress_title, FetchLiteral* literal, bool* found,
+                   bool* received);
+  // FETCH n items with the message text cut out of the bytes (fetches of a text).
+  int FetchText(int number, const char* items, int progress_total, int progress_start,
+                const char* progress_title);
   // A command whose text could not be made: message 265, kImapBad.
   int Refuse();
   void NextTag();
   void SetError(const char* text, const char* appended = nullptr);
-  // Exists from the first "* n EXISTS" line of Response; false when there is none.
+  // Exists from the first "* n EXISTS" answer of the last response; false when none.
   bool FindExists();
 
   void FreeData();
@@ -163,14 +210,6 @@ class IMAP {
   bool AppendData(const char* bytes, int64_t count);
 
   void LogResponse(const char* bytes, int length);
-
-  // The line GetLine found last in Response; forgotten when a new response is read.
-  struct LineMemo {
-    bool valid;
-    int index;
-    ResponseLine line;
-  };
-  LineMemo line_memo_{};
 
   SessionError error_;
   LineChannel channel_;

@@ -1,10 +1,18 @@
-// The message fetches: the literals of FETCH responses cut out into Data. What the
-// server announces as a literal's size is taken only as far as the bytes really came.
+// The message fetches: the literal of a FETCH response handed on as it arrives (to a
+// file, or into Data), never held whole on its way. What the server announces as a
+// literal's size is taken only as far as the bytes really came.
 #include <climits>
 #include <cstring>
 
+#include <memory>
+#include <new>
+
+#include "plugin/shell/progress.h"
 #include "plugin/net/imap.h"
 #include "plugin/net/imap_fetch_literal.h"
+#include "plugin/net/imap_response_scan.h"
+#include "plugin/net/session_lock.h"
+#include "plugin/net/session_timeout.h"
 #include "plugin/shell/host_ui.h"
 #include "plugin/shell/text.h"
 
@@ -38,37 +46,183 @@ bool IMAP::AppendData(const char* bytes, int64_t count) {
   return true;
 }
 
-const char* IMAP::FetchMessage(int number, int expected_size, const char* progress_title) {
-  FreeData();
-  if (!Connected || Fetch(number, "RFC822.HEADER", 0, 0, nullptr) != kImapOk) return nullptr;
-  FetchLiteral literal{};
-  const bool header_line = FindFetchLiteral(Response.data(), ResponseUsed, number, &literal);
-  if (header_line && literal.malformed) {
-    SetError(Msg(kImapLiteralMessage));
-    return nullptr;
+int IMAP::StreamFetch(int number, const char* items, int progress_total, int progress_start,
+                      const char* progress_title, const FetchSink& sink, FetchLiteral* literal,
+                      bool* found, bool* received) {
+  *literal = FetchLiteral{};
+  literal->announced = -1;
+  *found = false;
+  *received = false;
+  if (!Connected) return kImapOk;
+  char text[kImapCommandTextSize];
+  if (FormatText(text, sizeof text, "FETCH %d %s", number, items) + 1 >= sizeof text) return Refuse();
+  SessionLock hold(Semaphore, Socket);
+  if (!hold.held()) {
+    SetError(Msg(22));
+    return kImapConnectionFailed;
   }
-  if (header_line && literal.announced >= 0 &&
-      !AppendData(Response.data() + literal.offset, literal.arrived)) {
-    return nullptr;
+  responses_.clear();
+  too_large_ = false;
+  int result = SendCommand(text);
+  if (result == kImapOk) {
+    result = ReadStreamed(number, sink, progress_total, progress_start, progress_title, literal,
+                          found, received);
   }
-  if (!AppendData("", 0)) return nullptr;  // a message without header is still a message
+  if (result == kImapNo || result == kImapBad) SetError("FETCH", Msg(151));
+  return result;
+}
 
-  int result = Fetch(number, "RFC822.TEXT", expected_size, 0, progress_title);
-  if (result != kImapOk && ResponseUsed == 0) {
-    FreeData();
-    return nullptr;
+int IMAP::ReadStreamed(int number, const FetchSink& sink, int progress_total, int progress_start,
+                       const char* progress_title, FetchLiteral* literal, bool* found,
+                       bool* received) {
+  Buffer buffer{Response, ResponseCapacity, ResponseUsed};
+  if (!Grow(buffer, kImapReceivePiece)) {
+    SetError(Msg(16));
+    return kImapNoMemory;
   }
-  if (!FindFetchLiteral(Response.data(), ResponseUsed, number, &literal)) {
+  memset(buffer.bytes.data(), 0, static_cast<size_t>(buffer.used));
+  buffer.used = 0;
+  std::unique_ptr<Progress> progress;
+  if (progress_title != nullptr && progress_title[0] != '\0') {
+    progress.reset(new (std::nothrow) Progress(progress_total, progress_title));
+    if (progress) progress->Update(progress_start);
+  }
+
+  enum class Phase { kHead, kLiteral, kTail } phase = Phase::kHead;
+  int64_t remaining = 0;  // literal bytes still to come
+  ResponseScan scan;
+  StartScan(&scan);
+  bool have = false;
+  if (!carry_.empty()) {
+    if (!Grow(buffer, static_cast<int>(carry_.size()))) {
+      SetError(Msg(16));
+      return kImapNoMemory;
+    }
+    memcpy(buffer.bytes.data(), carry_.data(), carry_.size());
+    buffer.used = static_cast<int>(carry_.size());
+    carry_.clear();
+    *received = true;
+    have = true;
+  }
+  // Moves the bytes from `from` on to the start of the buffer.
+  auto keep_from = [&](int64_t from) {
+    const int64_t rest = buffer.used - from;
+    memmove(buffer.bytes.data(), buffer.bytes.data() + from, static_cast<size_t>(rest));
+    memset(buffer.bytes.data() + rest, 0, static_cast<size_t>(from));
+    buffer.used = static_cast<int>(rest);
+  };
+  // Hands up to `remaining` bytes from the start of the buffer over; the rest stays.
+  auto deliver = [&]() {
+    const int64_t give = buffer.used < remaining ? buffer.used : remaining;
+    if (give > 0 && !sink(buffer.bytes.data(), static_cast<size_t>(give))) return false;
+    literal->arrived += give;
+    remaining -= give;
+    keep_from(give);
+    if (progress) progress->Update(static_cast<int64_t>(progress_start) + literal->arrived);
+    if (remaining == 0) {
+      // The rest of the FETCH line follows the literal: no tagged line starts there.
+      phase = Phase::kTail;
+      StartScan(&scan);
+      scan.continued = true;
+    }
+    return true;
+  };
+
+  for (;;) {
+    if (have) {
+      if (phase == Phase::kHead && !literal->malformed) {
+        FetchLiteral line{};
+        if (FindFetchLiteral(buffer.bytes.data(), buffer.used, number, &line) && line.offset > 0 &&
+            buffer.bytes[static_cast<size_t>(line.offset - 1)] == '\n') {
+          *found = true;
+          *literal = line;
+          literal->arrived = 0;
+          if (line.announced >= 0) {
+            LogResponse(buffer.bytes.data(), static_cast<int>(line.offset));
+            keep_from(line.offset);
+            phase = Phase::kLiteral;
+            remaining = line.announced;
+          }
+        }
+      }
+      if (phase == Phase::kLiteral && !deliver()) {
+        Socket.Drop();  // the rest of the literal would be read as the next answer
+        return kImapConnectionFailed;
+      }
+      if (phase != Phase::kLiteral) {
+        const int result = ScanTagged(&scan, buffer.bytes.data(), buffer.used, Tag);
+        if (result != kResponseIncomplete) {
+          if (scan.examined < buffer.used) {
+            carry_.assign(buffer.bytes.data() + scan.examined,
+                          static_cast<size_t>(buffer.used - scan.examined));
+            memset(buffer.bytes.data() + scan.examined, 0, carry_.size());
+            buffer.used = static_cast<int>(scan.examined);
+          }
+          LogResponse(buffer.bytes.data(), buffer.used);
+          return result;
+        }
+      }
+    }
+    if (!Grow(buffer, kImapReceivePiece)) {
+      SetError(Msg(16));
+      return kImapNoMemory;
+    }
+    const int received_now = Socket.Receive(buffer.bytes.data() + buffer.used, kImapReceivePiece,
+                                            SessionTimeoutMs());
+    if (received_now <= 0) {
+      Socket.Drop();
+      SetError(Msg(22));
+      if (phase == Phase::kHead && !*found) {
+        // A FETCH line cut off before its end: what it names is known, nothing of it came.
+        FetchLiteral line{};
+        if (FindFetchLiteral(buffer.bytes.data(), buffer.used, number, &line)) {
+          *found = true;
+          literal->line_start = line.line_start;
+          literal->announced = -1;
+          literal->arrived = 0;
+        }
+      }
+      return kImapConnectionFailed;
+    }
+    *received = true;
+    buffer.used += received_now;
+    if (phase == Phase::kHead && progress) progress->Update(progress_start);
+    have = true;
+  }
+}
+
+bool IMAP::StreamMessage(int number, int expected_size, const char* progress_title,
+                         const FetchSink& sink, int64_t* delivered) {
+  *delivered = 0;
+  if (!Connected) return false;
+  auto counted = [&](const char* bytes, size_t count) {
+    *delivered += static_cast<int64_t>(count);
+    return sink(bytes, count);
+  };
+  FetchLiteral literal{};
+  bool found = false;
+  bool received = false;
+  if (StreamFetch(number, "RFC822.HEADER", 0, 0, nullptr, counted, &literal, &found, &received) != kImapOk) {
+    return false;
+  }
+  if (found && literal.malformed) {
+    SetError(Msg(kImapLiteralMessage));
+    return false;
+  }
+
+  int result = StreamFetch(number, "RFC822.TEXT", expected_size, 0, progress_title, counted, &literal,
+                           &found, &received);
+  if (result != kImapOk && !received) return false;
+  if (!found) {
     // No text came at all: what was fetched is not the whole message.
     Partial = 1;
     PartialSize = 0;
-    return Data.data();
+    return true;
   }
   if (literal.malformed) {
     // Nothing of what follows can be trusted to be the text.
-    FreeData();
     SetError(Msg(kImapLiteralMessage));
-    return nullptr;
+    return false;
   }
   int64_t taken = 0;
   if (literal.announced >= 0) {
@@ -80,25 +234,59 @@ const char* IMAP::FetchMessage(int number, int expected_size, const char* progre
     } else if (result == kImapOk) {
       result = kImapConnectionFailed;
     }
-    if (!AppendData(Response.data() + literal.offset, taken)) {
-      FreeData();
-      return nullptr;
-    }
   }
-  PartialSize = static_cast<int>(taken);
+  PartialSize = static_cast<int>(taken > INT_MAX ? INT_MAX : taken);
   Partial = result != kImapOk ? 1 : 0;
-  if (!Partial && DataLength < expected_size) {
+  if (!Partial && *delivered < expected_size) {
     // The server's literals were whole, yet the message is shorter than the size it
     // listed: the rest may still be had by a resume, and nothing may count it as done.
     Partial = 1;
     SetError(Msg(kImapShortMessage));
+  }
+  return true;
+}
+
+bool IMAP::StreamRange(int number, long offset, long length, const char* progress_title,
+                       const FetchSink& sink, int64_t* delivered) {
+  *delivered = 0;
+  if (!Connected) return false;
+  char items[64];
+  FormatText(items, sizeof items, "BODY[TEXT]<%ld.%ld>", offset, length);
+  const int total = length > INT_MAX ? INT_MAX : static_cast<int>(length);
+  const int start = offset > INT_MAX ? INT_MAX : static_cast<int>(offset);
+  FetchLiteral literal{};
+  bool found = false;
+  bool received = false;
+  int result = StreamFetch(number, items, total, start, progress_title, sink, &literal, &found, &received);
+  if (result != kImapOk && !received) return false;
+  if (!found || literal.announced < 0) {
+    if (literal.malformed) SetError(Msg(kImapLiteralMessage));
+    return false;
+  }
+  // A range cut off after its whole literal stays partial: the server never confirmed it.
+  if (result == kImapOk && literal.arrived < literal.announced) result = kImapConnectionFailed;
+  *delivered = literal.arrived;
+  PartialSize = static_cast<int>(literal.arrived > INT_MAX ? INT_MAX : literal.arrived);
+  Partial = result != kImapOk ? 1 : 0;
+  return true;
+}
+
+const char* IMAP::FetchMessage(int number, int expected_size, const char* progress_title) {
+  FreeData();
+  int64_t delivered = 0;
+  if (!AppendData("", 0) ||
+      !StreamMessage(number, expected_size, progress_title,
+                     [this](const char* bytes, size_t count) { return AppendData(bytes, static_cast<int64_t>(count)); },
+                     &delivered)) {
+    FreeData();
+    return nullptr;
   }
   return Data.data();
 }
 
 const char* IMAP::FetchPreview(int number, int bytes, const char* progress_title) {
   FreeData();
-  if (!Connected || Fetch(number, "RFC822.HEADER", 0, 0, nullptr) != kImapOk) return nullptr;
+  if (!Connected || FetchText(number, "RFC822.HEADER", 0, 0, nullptr) != kImapOk) return nullptr;
   FetchLiteral literal{};
   if (FindFetchLiteral(Response.data(), ResponseUsed, number, &literal) &&
       literal.announced >= 0 && !AppendData(Response.data() + literal.offset, literal.arrived)) {
@@ -108,7 +296,7 @@ const char* IMAP::FetchPreview(int number, int bytes, const char* progress_title
 
   char items[40];
   FormatText(items, sizeof items, "BODY[TEXT]<0.%d>", bytes);
-  if (Fetch(number, items, bytes, 0, progress_title) != kImapOk) {
+  if (FetchText(number, items, bytes, 0, progress_title) != kImapOk) {
     FreeData();
     return nullptr;
   }
@@ -128,24 +316,14 @@ const char* IMAP::FetchPreview(int number, int bytes, const char* progress_title
 
 const char* IMAP::FetchRange(int number, long offset, long length, const char* progress_title) {
   FreeData();
-  if (!Connected) return nullptr;
-  char items[64];
-  FormatText(items, sizeof items, "BODY[TEXT]<%ld.%ld>", offset, length);
-  const int total = length > INT_MAX ? INT_MAX : static_cast<int>(length);
-  const int start = offset > INT_MAX ? INT_MAX : static_cast<int>(offset);
-  int result = Fetch(number, items, total, start, progress_title);
-  if (result != kImapOk && ResponseUsed == 0) return nullptr;
-  FetchLiteral literal{};
-  if (!FindFetchLiteral(Response.data(), ResponseUsed, number, &literal) ||
-      literal.announced < 0) {
-    if (literal.malformed) SetError(Msg(kImapLiteralMessage));
+  int64_t delivered = 0;
+  if (!AppendData("", 0) ||
+      !StreamRange(number, offset, length, progress_title,
+                   [this](const char* bytes, size_t count) { return AppendData(bytes, static_cast<int64_t>(count)); },
+                   &delivered)) {
+    FreeData();
     return nullptr;
   }
-  // A range cut off after its whole literal stays partial: the server never confirmed it.
-  if (result == kImapOk && literal.arrived < literal.announced) result = kImapConnectionFailed;
-  if (!AppendData(Response.data() + literal.offset, literal.arrived)) return nullptr;
-  PartialSize = DataLength;
-  Partial = result != kImapOk ? 1 : 0;
   return Data.data();
 }
 

@@ -1,5 +1,11 @@
 #include "plugin/panel/imap_download.h"
 
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "platform/file_attributes.h"
 #include "plugin/panel/message_file_time.h"
 #include "plugin/panel/message_file_writer.h"
@@ -51,6 +57,33 @@ int FailedMessage(IMAP* imap, const PluginPanelItem& item) {
   return imap->ConnectionWorks() ? kDownloadFailedGoOn : kDownloadStop;
 }
 
+// Beside the message's file while its text arrives.
+constexpr const char* kTemporarySuffix = ".cvpart";
+
+bool IsSpecialFile(const char* path) {
+  struct stat status {};
+  return stat(path, &status) == 0 && !S_ISREG(status.st_mode);
+}
+
+// Writes `line`, then the bytes of the file `from`, into the file `to`, flushed to disk.
+bool WriteBehindLine(const char* from, const char* line, const char* to) {
+  FILE* source = std::fopen(from, "rb");
+  if (source == nullptr) return false;
+  MessageFileWriter file;
+  if (!file.Create(to)) {
+    std::fclose(source);
+    return false;
+  }
+  file.Write(line, kResumeLineLength);
+  std::vector<char> piece(1 << 16);
+  size_t got = 0;
+  while ((got = std::fread(piece.data(), 1, piece.size(), source)) > 0) file.Write(piece.data(), got);
+  const bool read_all = std::ferror(source) == 0;
+  std::fclose(source);
+  if (!read_all) file.Abandon();
+  return read_all && file.Finish();
+}
+
 }  // namespace
 
 int DownloadImapMessage(IMAP* imap, const PluginPanelItem& item, const ImapDownload& download, bool* marked) {
@@ -65,41 +98,74 @@ int DownloadImapMessage(IMAP* imap, const PluginPanelItem& item, const ImapDownl
     ShowError(imap->ConnectionWorks() ? Msg(kFolderChangedMessage) : TransferError(imap));
     return kDownloadStop;
   }
-  const char* data = download.resume ? imap->FetchRange(number, download.offset, size, title)
-                                     : imap->FetchMessage(number, static_cast<int>(size), title);
-  if (data == nullptr) return FailedMessage(imap, item);
-  const bool partial = imap->Partial != 0;
-  // A cut-off transfer leaves no session to ask; its resume checks again.
-  if (!partial && uid != 0 && !MessageHasUid(imap, number, uid)) {
-    ShowError(imap->ConnectionWorks() ? Msg(kFolderChangedMessage) : TransferError(imap));
-    return kDownloadStop;
-  }
-  if (partial && ResumeDownload == 0) return FailedMessage(imap, item);
-  // More than the listing announced: the file holds all that came, but what the
-  // server holds is not what was listed, so a move leaves it there.
-  const bool oversized = !partial && !download.resume && size > 0 && imap->DataLength > size;
-
+  // The text goes from the socket to the disk in pieces. A new message is written to a
+  // file beside its own, which takes the name only once complete; a failed transfer
+  // leaves whatever had that name as it was.
+  // A device or a pipe under the name is written to as it is.
+  const bool beside = !download.resume && !IsSpecialFile(download.path);
+  const std::string temporary = std::string(download.path) + kTemporarySuffix;
   MessageFileWriter file;
-  if (!(download.resume ? file.OpenForAppend(download.path) : file.Create(download.path))) {
+  if (!(download.resume ? file.OpenForAppend(download.path)
+                        : file.Create(beside ? temporary.c_str() : download.path))) {
     ShowError(Msg(230));
     return kDownloadStop;
   }
+  const IMAP::FetchSink to_file = [&file](const char* bytes, size_t count) {
+    file.Write(bytes, count);
+    return !file.failed();
+  };
+  int64_t delivered = 0;
+  const bool fetched = download.resume ? imap->StreamRange(number, download.offset, size, title, to_file, &delivered)
+                                       : imap->StreamMessage(number, static_cast<int>(size), title, to_file, &delivered);
+  // Whatever the outcome, nothing of a failed transfer counts as message text.
+  auto abandon = [&]() {
+    file.Abandon();
+    if (beside) std::remove(temporary.c_str());
+  };
+  if (file.failed()) {
+    abandon();
+    ShowError(Msg(230));
+    return kDownloadStop;
+  }
+  if (!fetched) {
+    abandon();
+    return FailedMessage(imap, item);
+  }
+  const bool partial = imap->Partial != 0;
+  // A cut-off transfer leaves no session to ask; its resume checks again.
+  if (!partial && uid != 0 && !MessageHasUid(imap, number, uid)) {
+    abandon();
+    ShowError(imap->ConnectionWorks() ? Msg(kFolderChangedMessage) : TransferError(imap));
+    return kDownloadStop;
+  }
+  if (partial && ResumeDownload == 0) {
+    abandon();
+    return FailedMessage(imap, item);
+  }
+  // More than the listing announced: the file holds all that came, but what the
+  // server holds is not what was listed, so a move leaves it there.
+  const bool oversized = !partial && !download.resume && size > 0 && delivered > size;
+
   char line[kResumeLineLength + 1];
   const long held = static_cast<long>(imap->PartialSize) + (download.resume ? download.offset : 0);
+  bool written = false;
   if (download.resume) {
     // The text first, then the line that vouches for it: a failed append leaves the
     // file as it was.
-    file.Write(imap->Data.data(), static_cast<size_t>(imap->DataLength));
     FormatResumeLine(line, sizeof(line), partial ? uid : 0, partial ? held : 0);
     file.WriteAt(0, line, kResumeLineLength);
+    written = file.Finish();
+  } else if (!beside) {
+    written = file.Finish();
+  } else if (!partial) {
+    written = file.Finish() && std::rename(temporary.c_str(), download.path) == 0;
   } else {
-    if (partial) {
-      FormatResumeLine(line, sizeof(line), uid, held);
-      file.Write(line, kResumeLineLength);
-    }
-    file.Write(imap->Data.data(), static_cast<size_t>(imap->DataLength));
+    // The resume line must come first: the part is copied behind it.
+    FormatResumeLine(line, sizeof(line), uid, held);
+    written = file.Finish(false) && WriteBehindLine(temporary.c_str(), line, download.path);
   }
-  if (!file.Finish()) {
+  if (beside) std::remove(temporary.c_str());
+  if (!written) {
     ShowError(Msg(230));
     return kDownloadStop;
   }

@@ -95,6 +95,12 @@ void MessageFileWriter::WriteAt(off_t offset, const char* bytes, size_t count) {
   }
 }
 
+void MessageFileWriter::Abandon() {
+  if (fd_ < 0) return;
+  failed_ = true;
+  Finish(false);
+}
+
 bool MessageFileWriter::Finish(bool sync) {
   if (fd_ < 0) return false;
   bool ok = Flush();

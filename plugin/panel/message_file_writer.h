@@ -41,6 +41,9 @@ class MessageFileWriter {
   // no half-written part is ever taken for message text.
   bool Finish(bool sync = true);
 
+  // Gives the file up: what was written since opening is cut away and it is closed.
+  void Abandon();
+
   bool failed() const { return failed_; }
 
  private:
