@@ -84,6 +84,7 @@ long UntaggedNumber(LineWalk& walk, const char* word) {
 }  // namespace
 
 int IMAP::Login(const char* user, const char* password) {
+  if (login_disabled_) return AuthenticatePlain(user, password);
   CommandText command("LOGIN");
   if (!command.Quoted(user).Quoted(password).ok()) return Refuse();
   return RunCommand(command.text(), nullptr);

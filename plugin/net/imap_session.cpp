@@ -7,6 +7,7 @@
 #include "plugin/net/imap.h"
 #include "plugin/net/session_lock.h"
 #include "plugin/net/session_timeout.h"
+#include "plugin/net/tls_session.h"
 #include "plugin/shell/host_ui.h"
 #include "plugin/shell/text.h"
 
@@ -56,18 +57,28 @@ IMAP::~IMAP() {
 }
 
 int IMAP::Connect(const char* host, int port) {
-  SessionLock hold(Semaphore, Socket);
-  if (!hold.held()) {
-    SetError(Msg(149));
-    return kImapConnectionFailed;
-  }
   ShortMessage window(150);
-  if (Socket.Connect(host, port, SessionTimeoutMs()) != 0 ||
-      ReadResponse(false, 0, 0, nullptr) != kImapOk) {
-    SetError(Msg(149));
-    return kImapConnectionFailed;
+  {
+    SessionLock hold(Semaphore, Socket);
+    if (!hold.held()) {
+      SetError(Msg(149));
+      return kImapConnectionFailed;
+    }
+    if (Socket.Connect(host, port, SessionTimeoutMs()) != 0) {
+      char text[kImapErrorSize];
+      ConnectFailureText(Socket, 149, text, sizeof text);
+      SetError(text);
+      return kImapConnectionFailed;
+    }
+    if (ReadResponse(false, 0, 0, nullptr) != kImapOk) {
+      SetError(Msg(149));
+      return kImapConnectionFailed;
+    }
+    NoteCapabilities();
+    Connected = 1;
   }
-  Connected = 1;
+  if (Socket.Tls.Mode == kSecurityStartTls && StartTls() != kImapOk) return kImapConnectionFailed;
+  LogTls();
   return kImapOk;
 }
 
@@ -141,9 +152,12 @@ const char* IMAP::LastError() {
 
 void IMAP::LogCommand(const char* line) {
   if (!LogFile.IsOpen()) return;
-  char masked[kImapTagSize + 16];
+  char masked[kImapTagSize + 32];
   if (strncmp(line + strlen(Tag) + 1, "LOGIN", 5) == 0) {
     FormatText(masked, sizeof masked, "%s LOGIN * *\r\n", Tag);
+    line = masked;
+  } else if (strncmp(line + strlen(Tag) + 1, "AUTHENTICATE PLAIN ", 19) == 0) {
+    FormatText(masked, sizeof masked, "%s AUTHENTICATE PLAIN *\r\n", Tag);
     line = masked;
   }
   const platform::LocalTime now = platform::GetLocalTime();

@@ -47,7 +47,12 @@ class SMTP {
   static constexpr size_t kReplyCapacity = 32000;  // a reply holds at most 31,999 bytes
 
  private:
+  // Connects (with TLS when Socket.Tls asks for it) and reads the greeting.
   int Connect(const char* host, int port);
+  // EHLO, STARTTLS and the handshake; 0 (the connection dropped) when any fails.
+  int StartTls();
+  // The last reply (an EHLO's) lists STARTTLS.
+  bool OffersStartTls() const;
   // Logs and sends a command; false when it did not all go out.
   bool SendCommand(const char* text, const char* log_text);
   // Reads one reply (all its lines) and logs it; false after a failed receive
