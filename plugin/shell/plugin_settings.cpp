@@ -23,6 +23,7 @@ int QuickViewBytes;
 int UseCCFields;
 int SaveMessages;
 char SaveDir[260];
+char CAFile[260];
 int SearchHeader;
 int ResumeDownload;
 int UseMessageDate;
@@ -76,6 +77,7 @@ void ReadPluginSettings() {
   ReadInt("UseCCFields", &UseCCFields, 0);
   ReadInt("SaveMessages", &SaveMessages, 0);
   ReadString("SaveDir", SaveDir, 260, "");
+  ReadString("CAFile", CAFile, sizeof(CAFile), "");
   ReadInt("SearchHeader", &SearchHeader, 0);
   ReadInt("ResumeDownload", &ResumeDownload, 0);
   ReadInt("UseMessageDate", &UseMessageDate, 0);
