@@ -7,7 +7,10 @@
 #include <openssl/x509v3.h>
 
 #include <arpa/inet.h>
+#include <cstdint>
 #include <cstring>
+
+#include "platform/socket.h"
 
 #include "plugin/shell/text.h"
 
@@ -23,6 +26,51 @@ struct TlsChannel::Parts {
 };
 
 namespace {
+
+// OpenSSL's own socket BIO writes with write(), which raises SIGPIPE on a connection
+// the peer has closed. This one goes through the platform's sends, which never do.
+int SocketOf(BIO* bio) { return static_cast<int>(reinterpret_cast<intptr_t>(BIO_get_data(bio))); }
+
+int BioWrite(BIO* bio, const char* bytes, int count) {
+  BIO_clear_retry_flags(bio);
+  long taken = platform::SendSome(SocketOf(bio), bytes, static_cast<size_t>(count));
+  if (taken == platform::kWouldBlock) {
+    BIO_set_retry_write(bio);
+    return -1;
+  }
+  return taken < 0 ? -1 : static_cast<int>(taken);
+}
+
+int BioRead(BIO* bio, char* buffer, int capacity) {
+  BIO_clear_retry_flags(bio);
+  long got = platform::ReceiveSome(SocketOf(bio), buffer, static_cast<size_t>(capacity));
+  if (got == platform::kWouldBlock) {
+    BIO_set_retry_read(bio);
+    return -1;
+  }
+  return got < 0 ? -1 : static_cast<int>(got);
+}
+
+long BioControl(BIO*, int command, long, void*) { return command == BIO_CTRL_FLUSH ? 1 : 0; }
+
+int BioCreate(BIO* bio) {
+  BIO_set_init(bio, 1);
+  return 1;
+}
+
+BIO_METHOD* NoSignalSocketMethod() {
+  static BIO_METHOD* method = [] {
+    BIO_METHOD* made = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "corvane socket");
+    if (made != nullptr) {
+      BIO_meth_set_write(made, BioWrite);
+      BIO_meth_set_read(made, BioRead);
+      BIO_meth_set_ctrl(made, BioControl);
+      BIO_meth_set_create(made, BioCreate);
+    }
+    return made;
+  }();
+  return method;
+}
 
 void OpenSslError(char* error, size_t size, const char* what) {
   unsigned long code = ERR_get_error();
@@ -86,10 +134,14 @@ std::unique_ptr<TlsChannel> TlsChannel::Open(int socket, const TlsSetup& setup, 
   // all are taken: CVSocket's loops rely on both.
   SSL_CTX_set_mode(parts.context, SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER | SSL_MODE_ENABLE_PARTIAL_WRITE);
   parts.ssl = SSL_new(parts.context);
-  if (parts.ssl == nullptr || SSL_set_fd(parts.ssl, socket) != 1) {
+  BIO* bio = NoSignalSocketMethod() != nullptr ? BIO_new(NoSignalSocketMethod()) : nullptr;
+  if (parts.ssl == nullptr || bio == nullptr) {
+    if (bio != nullptr) BIO_free(bio);
     OpenSslError(error, error_size, "TLS");
     return nullptr;
   }
+  BIO_set_data(bio, reinterpret_cast<void*>(static_cast<intptr_t>(socket)));
+  SSL_set_bio(parts.ssl, bio, bio);  // the session owns it now
   const char* host = setup.HostName;
   if (host[0] != '\0') {
     if (IsAddress(host)) {

@@ -5,6 +5,8 @@
 #include <netinet/tcp.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -149,6 +151,12 @@ bool ScriptedPeer::AcceptTls(const Step& step) {
   }
   tls->ssl = SSL_new(tls->context);
   SSL_set_fd(tls->ssl, connection_);
+  // A client that drops the connection must not end the test program with SIGPIPE:
+  // the peer's thread blocks it, and such a write simply fails.
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
   // The connection blocks: the handshake waits for the client as long as it takes.
   if (SSL_accept(tls->ssl) != 1) {
     Fail("the TLS handshake with the client failed");
