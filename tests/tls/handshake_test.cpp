@@ -65,7 +65,9 @@ class HandshakeTest : public testing::Test {
         .Expect("USER bob\r\n")
         .Send("+OK\r\n")
         .Expect("PASS secret\r\n")
-        .Send("+OK in\r\n");
+        .Send("+OK in\r\n")
+        .Expect("QUIT\r\n")
+        .Send("+OK bye\r\n");
   }
 
   // Logs in to the peer as the account would; 1 when it worked.
@@ -223,7 +225,9 @@ TEST_F(HandshakeTest, BytesAfterTheStartTlsReplyAreNotTakenForEncryptedReplies) 
       .Expect("USER bob\r\n")
       .Send("+OK\r\n")
       .Expect("PASS secret\r\n")
-      .Send("+OK in\r\n");
+      .Send("+OK in\r\n")
+      .Expect("QUIT\r\n")
+      .Send("+OK bye\r\n");
   peer.Start();
   EXPECT_EQ(Login(peer), 1);
   EXPECT_THAT(peer.Finish(), IsEmpty());
