@@ -4,10 +4,10 @@
 
 #include "api/plugin_api.h"
 #include "platform/socket.h"
-#include "plugin/config/settings_store.h"
 #include "plugin/shell/host_ui.h"
 #include "plugin/shell/message_format.h"
 #include "plugin/shell/plugin_settings.h"
+#include "plugin/shell/settings_store.h"
 #include "plugin/shell/startup.h"
 #include "plugin/shell/text.h"
 

@@ -3,11 +3,11 @@
 #include <cctype>
 #include <cstring>
 
-#include "plugin/compose/base64.h"
 #include "plugin/net/imap.h"
 #include "plugin/net/session_lock.h"
 #include "plugin/net/session_timeout.h"
 #include "plugin/net/tls_session.h"
+#include "plugin/shell/base64.h"
 #include "plugin/shell/host_ui.h"
 #include "plugin/shell/text.h"
 
