@@ -57,13 +57,13 @@ IMAP::~IMAP() {
 }
 
 int IMAP::Connect(const char* host, int port) {
-  ShortMessage window(150);
   {
     SessionLock hold(Semaphore, Socket);
     if (!hold.held()) {
       SetError(Msg(149));
       return kImapConnectionFailed;
     }
+    ShortMessage window(150);
     if (Socket.Connect(host, port, SessionTimeoutMs()) != 0) {
       char text[kImapErrorSize];
       ConnectFailureText(Socket, 149, text, sizeof text);
