@@ -166,10 +166,10 @@ int main(int argc, char** argv) {
   }
   corvane_test::DemoSetup::MakeFilesFolder(files);
   const int pop3_port = demo->dovecot().pop3_port();
-  const int imap_port = demo->dovecot().imap_port();
+  const int imap_port = demo->dovecot().imaps_port();
   const int smtp_port = demo->sink().port();
-  std::printf("Dovecot: POP3 127.0.0.1:%d, IMAP4 127.0.0.1:%d; SMTP sink 127.0.0.1:%d.\n"
-              "Mailboxes \"%s\" and \"%s\" (user %s); files in %s.\n",
+  std::printf("Dovecot: POP3 with STARTTLS 127.0.0.1:%d, IMAP4 over TLS 127.0.0.1:%d; SMTP sink with STARTTLS "
+              "127.0.0.1:%d.\nMailboxes \"%s\" and \"%s\" (user %s); files in %s.\n",
               pop3_port, imap_port, smtp_port, corvane_test::kDemoImapMailbox, corvane_test::kDemoPop3Mailbox,
               corvane_test::kDemoUser, files.c_str());
   std::fflush(stdout);

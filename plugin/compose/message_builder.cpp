@@ -10,6 +10,7 @@
 
 #include "plugin/compose/body_writer.h"
 #include "plugin/compose/boundary.h"
+#include "plugin/compose/connection_security.h"
 #include "plugin/compose/data_lines.h"
 #include "plugin/compose/message_headers.h"
 #include "plugin/compose/recipients.h"
@@ -70,6 +71,8 @@ bool OpenMessage(SendContext* send, OutgoingMessage* message, const char* file_n
 
   SMTP* smtp = send->Smtp.get();
   const MailboxAccount* account = send->CurrentMailbox;
+  // Declining to send the password in clear text is the user's own cancel.
+  if (!PrepareConnection(&smtp->Socket.Tls, send->CurrentMailbox, AccountServer::kSmtp)) return false;
   const int port = static_cast<int>(account->SMTPport);
   const int greeted = account->UseAuth != 0
                           ? smtp->HelloAuth(account->SMTPserver, port, account->SMTPLogin, account->SMTPPassword)

@@ -16,13 +16,14 @@ enum : int {
   kResumeDownload = 9,
   kDebugSession = 10,
   kImapInbox = 12,
-  kOk = 13
+  kOk = 13,
+  kCaFile = 16,
 };
-const int kItemCount = 15;
+const int kItemCount = 17;
 const char kEmpty[] = "";
 
 const DialogTemplateItem kTemplate[kItemCount] = {
-    {DI_DOUBLEBOX, 3, 1, 65, 12, 0, 0, 0, 0, TextRef(kEmpty)},
+    {DI_DOUBLEBOX, 3, 1, 65, 13, 0, 0, 0, 0, TextRef(kEmpty)},
     {DI_TEXT, 5, 3, 0, 0, 0, 0, 0, 0, 147},
     {DI_FIXEDIT, 25, 3, 27, 0, 1, 0, 0, 0, TextRef(kEmpty)},
     {DI_TEXT, 29, 3, 0, 0, 0, 0, 0, 0, 148},
@@ -35,8 +36,10 @@ const DialogTemplateItem kTemplate[kItemCount] = {
     {DI_CHECKBOX, 5, 8, 0, 0, 0, 0, 0, 0, 227},
     {DI_TEXT, 5, 10, 0, 0, 0, 0, 0, 0, 228},
     {DI_EDIT, 27, 10, 62, 0, 0, 0, 0, 0, TextRef(kEmpty)},
-    {DI_BUTTON, 3, 13, 0, 0, 0, 0, 0, 1, 11},
-    {DI_BUTTON, 11, 13, 0, 0, 0, 0, 0, 0, 12},
+    {DI_BUTTON, 3, 14, 0, 0, 0, 0, 0, 1, 11},
+    {DI_BUTTON, 11, 14, 0, 0, 0, 0, 0, 0, 12},
+    {DI_TEXT, 5, 11, 0, 0, 0, 0, 0, 0, 381},
+    {DI_EDIT, 27, 11, 62, 0, 0, 0, 0, 0, TextRef(kEmpty)},
 };
 
 }  // namespace
@@ -51,6 +54,7 @@ void ConnectionPage(const char* item_text) {
   ReadPluginSetting("ResumeDownload");
   ReadPluginSetting("DebugSession");
   ReadPluginSetting("IMAP_Inbox");
+  ReadPluginSetting("CAFile");
 
   FillItemNumber(&items[kTimeout], Timeout.load());
   FillItemNumber(&items[kQuickViewLines], QuickViewLines);
@@ -58,8 +62,9 @@ void ConnectionPage(const char* item_text) {
   items[kResumeDownload].Param.Selected = ResumeDownload != 0;
   items[kDebugSession].Param.Selected = DebugSession != 0;
   FillItemText(&items[kImapInbox], IMAP_Inbox);
+  FillItemText(&items[kCaFile], CAFile);
 
-  if (ShowSettingsPage(item_text, items, kItemCount, 69, 15) != kOk) return;
+  if (ShowSettingsPage(item_text, items, kItemCount, 69, 16) != kOk) return;
 
   Timeout.store(ItemNumber(items[kTimeout]));
   QuickViewLines = ItemNumber(items[kQuickViewLines]);
@@ -67,6 +72,7 @@ void ConnectionPage(const char* item_text) {
   ResumeDownload = ItemChecked(items[kResumeDownload]);
   DebugSession = ItemChecked(items[kDebugSession]);
   CopyText(IMAP_Inbox, items[kImapInbox].Data);
+  CopyText(CAFile, items[kCaFile].Data);
 
   WritePluginSetting("Timeout");
   WritePluginSetting("QuickViewLines");
@@ -74,6 +80,7 @@ void ConnectionPage(const char* item_text) {
   WritePluginSetting("ResumeDownload");
   WritePluginSetting("DebugSession");
   WritePluginSetting("IMAP_Inbox");
+  WritePluginSetting("CAFile");
 }
 
 }  // namespace corvane

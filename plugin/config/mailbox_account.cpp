@@ -89,6 +89,14 @@ void ReadMailbox(MailboxAccount* record, const char* name) {
   ReadNumber(name, "UseAuth", &record->UseAuth, 0);
   ReadText(name, "Organisation", record->Organisation);
   ReadNumber(name, "Type", &record->Type, 0);
+  ReadNumber(name, "Security", &record->Security, kAccountSecurityNone);
+  ReadNumber(name, "SMTPSecurity", &record->SMTPSecurity, kAccountSecurityNone);
+  if (record->Security > kAccountSecurityStartTls) record->Security = kAccountSecurityNone;
+  if (record->SMTPSecurity > kAccountSecurityStartTls) record->SMTPSecurity = kAccountSecurityNone;
+  ReadString(kRoot, MailboxesPath, name, "Certificate", record->Certificate, "", sizeof(record->Certificate));
+  ReadString(kRoot, MailboxesPath, name, "SMTPCertificate", record->SMTPCertificate, "", sizeof(record->SMTPCertificate));
+  ReadNumber(name, "ClearTextAllowed", &record->ClearTextAllowed, 0);
+  ReadNumber(name, "SMTPClearTextAllowed", &record->SMTPClearTextAllowed, 0);
 }
 
 int UpdateMailbox(const MailboxAccount& record) {
@@ -108,6 +116,12 @@ int UpdateMailbox(const MailboxAccount& record) {
   WriteInt(kRoot, MailboxesPath, name, "UseAuth", static_cast<int>(record.UseAuth));
   WriteString(kRoot, MailboxesPath, name, "Organisation", record.Organisation);
   WriteInt(kRoot, MailboxesPath, name, "Type", record.Type == kMailboxPop3 ? 0 : 1);
+  WriteInt(kRoot, MailboxesPath, name, "Security", static_cast<int>(record.Security));
+  WriteInt(kRoot, MailboxesPath, name, "SMTPSecurity", static_cast<int>(record.SMTPSecurity));
+  WriteString(kRoot, MailboxesPath, name, "Certificate", record.Certificate);
+  WriteString(kRoot, MailboxesPath, name, "SMTPCertificate", record.SMTPCertificate);
+  WriteInt(kRoot, MailboxesPath, name, "ClearTextAllowed", static_cast<int>(record.ClearTextAllowed));
+  WriteInt(kRoot, MailboxesPath, name, "SMTPClearTextAllowed", static_cast<int>(record.SMTPClearTextAllowed));
   return 0;
 }
 

@@ -22,6 +22,22 @@ inline constexpr uint32_t kPop3Port = 110;
 inline constexpr uint32_t kImap4Port = 143;
 inline constexpr uint32_t DefaultIncomingPort(uint32_t type) { return type == kMailboxPop3 ? kPop3Port : kImap4Port; }
 
+// Security of a connection (`Security`, `SMTPSecurity`): the values of net/tls_setup.h.
+inline constexpr uint32_t kAccountSecurityNone = 0;
+inline constexpr uint32_t kAccountSecurityTls = 1;
+inline constexpr uint32_t kAccountSecurityStartTls = 2;
+// The well-known ports by protocol and security: POP3S 995, IMAPS 993, SMTPS 465,
+// SMTP submission with STARTTLS 587; STARTTLS and None use the clear ports.
+inline constexpr uint32_t IncomingPortFor(uint32_t type, uint32_t security) {
+  if (security == kAccountSecurityTls) return type == kMailboxPop3 ? 995 : 993;
+  return DefaultIncomingPort(type);
+}
+inline constexpr uint32_t SmtpPortFor(uint32_t security) {
+  return security == kAccountSecurityTls ? 465 : security == kAccountSecurityStartTls ? 587 : 25;
+}
+// A SHA-256 fingerprint as text: 32 hex pairs joined by ':'.
+inline constexpr size_t kFingerprintSize = 96;
+
 struct MailboxAccount {
   char MailboxName[kMailboxTextSize];  // the key's name, unique among mailboxes
   char UserName[kMailboxTextSize];     // full name for outgoing mail; any characters
@@ -41,6 +57,13 @@ struct MailboxAccount {
   char SMTPLogin[kMailboxTextSize];
   char SMTPPassword[kMailboxTextSize];  // clear in memory, scrambled in the registry
   uint32_t UseAuth;                     // 1: authenticate to the SMTP server
+  // Stored without a value in accounts made before TLS existed: those read as None.
+  uint32_t Security;                    // of the incoming server
+  uint32_t SMTPSecurity;
+  char Certificate[kFingerprintSize];      // fingerprint accepted "always" for the incoming server
+  char SMTPCertificate[kFingerprintSize];  // and for the SMTP server
+  uint32_t ClearTextAllowed;               // 1: the user agreed to log in without encryption
+  uint32_t SMTPClearTextAllowed;
 };
 
 // Fills the list with every stored mailbox, in the registry's name order: *list gets

@@ -31,7 +31,9 @@ enum : int {
   kPassword = 28,
   kKeepAlive = 30,
   kOk = 31,
-  kItemCount = 37,
+  kSmtpTls = 38,       // then STARTTLS and None
+  kIncomingTls = 42,   // then STARTTLS and None
+  kItemCount = 45,
 };
 
 const char kEmpty[] = "";
@@ -39,7 +41,7 @@ const uint32_t kSeparatorFlags = DIF_BOXCOLOR | DIF_SEPARATOR;
 
 // Type, X1, Y1, X2, Y2, Focus, Selected, Flags, DefaultButton, Data.
 const DialogTemplateItem kTemplate[kItemCount] = {
-    {DI_DOUBLEBOX, 3, 1, 67, 17, 0, 0, 0, 0, 0},
+    {DI_DOUBLEBOX, 3, 1, 67, 19, 0, 0, 0, 0, 0},
     {DI_TEXT, 6, 2, 0, 0, 0, 0, 0, 0, 1},
     {DI_EDIT, 22, 2, 63, 0, 1, 0, 0, 0, TextRef(kEmpty)},
     {DI_TEXT, 6, 3, 0, 0, 0, 0, 0, 0, 2},
@@ -58,25 +60,47 @@ const DialogTemplateItem kTemplate[kItemCount] = {
     {DI_EDIT, 20, 10, 29, 0, 0, 0, 0, 0, TextRef(kEmpty)},
     {DI_TEXT, 32, 10, 0, 0, 0, 0, 0, 0, 262},
     {DI_PSWEDIT, 42, 10, 52, 0, 0, 0, 0, 0, TextRef(kEmpty)},
-    {DI_RADIOBUTTON, 6, 12, 0, 0, 0, 0, DIF_GROUP, 0, 7},
-    {DI_RADIOBUTTON, 17, 12, 0, 0, 0, 0, 0, 0, 146},
-    {DI_TEXT, 7, 13, 0, 0, 0, 0, 0, 0, 8},
-    {DI_EDIT, 20, 13, 52, 0, 0, 0, 0, 0, TextRef(kEmpty)},
-    {DI_TEXT, 54, 13, 0, 0, 0, 0, 0, 0, 6},
-    {DI_FIXEDIT, 59, 13, 63, 0, 0, 0, 0, 0, TextRef(kEmpty)},
-    {DI_TEXT, 7, 14, 0, 0, 0, 0, 0, 0, 9},
+    {DI_RADIOBUTTON, 6, 13, 0, 0, 0, 0, DIF_GROUP, 0, 7},
+    {DI_RADIOBUTTON, 17, 13, 0, 0, 0, 0, 0, 0, 146},
+    {DI_TEXT, 7, 14, 0, 0, 0, 0, 0, 0, 8},
     {DI_EDIT, 20, 14, 52, 0, 0, 0, 0, 0, TextRef(kEmpty)},
-    {DI_TEXT, 7, 15, 0, 0, 0, 0, 0, 0, 10},
-    {DI_PSWEDIT, 20, 15, 52, 0, 0, 0, 0, 0, TextRef(kEmpty)},
-    {DI_TEXT, 7, 16, 0, 0, 0, 0, 0, 0, 122},
-    {DI_FIXEDIT, 32, 16, 32, 0, 0, 0, 0, 0, TextRef(kEmpty)},
-    {DI_BUTTON, 3, 18, 0, 0, 0, 0, 0, 1, 11},
-    {DI_BUTTON, 11, 18, 0, 0, 0, 0, 0, 0, 12},
+    {DI_TEXT, 54, 14, 0, 0, 0, 0, 0, 0, 6},
+    {DI_FIXEDIT, 59, 14, 63, 0, 0, 0, 0, 0, TextRef(kEmpty)},
+    {DI_TEXT, 7, 16, 0, 0, 0, 0, 0, 0, 9},
+    {DI_EDIT, 20, 16, 52, 0, 0, 0, 0, 0, TextRef(kEmpty)},
+    {DI_TEXT, 7, 17, 0, 0, 0, 0, 0, 0, 10},
+    {DI_PSWEDIT, 20, 17, 52, 0, 0, 0, 0, 0, TextRef(kEmpty)},
+    {DI_TEXT, 7, 18, 0, 0, 0, 0, 0, 0, 122},
+    {DI_FIXEDIT, 32, 18, 32, 0, 0, 0, 0, 0, TextRef(kEmpty)},
+    {DI_BUTTON, 3, 20, 0, 0, 0, 0, 0, 1, 11},
+    {DI_BUTTON, 11, 20, 0, 0, 0, 0, 0, 0, 12},
     {DI_TEXT, 3, 7, 0, 0, 0, 0, kSeparatorFlags, 0, TextRef(kEmpty)},
-    {DI_TEXT, 3, 11, 0, 0, 0, 0, kSeparatorFlags, 0, TextRef(kEmpty)},
+    {DI_TEXT, 3, 12, 0, 0, 0, 0, kSeparatorFlags, 0, TextRef(kEmpty)},
     {DI_TEXT, 6, 8, 0, 0, 0, 0, 0, 0, 4},
-    {DI_TEXT, 34, 16, 0, 0, 0, 0, 0, 0, 123},
+    {DI_TEXT, 34, 18, 0, 0, 0, 0, 0, 0, 123},
+    // Security of the SMTP connection, then of the incoming one.
+    {DI_TEXT, 7, 11, 0, 0, 0, 0, 0, 0, 376},
+    {DI_RADIOBUTTON, 20, 11, 0, 0, 0, 0, DIF_GROUP, 0, 377},
+    {DI_RADIOBUTTON, 30, 11, 0, 0, 0, 0, 0, 0, 378},
+    {DI_RADIOBUTTON, 44, 11, 0, 0, 0, 0, 0, 0, 379},
+    {DI_TEXT, 7, 15, 0, 0, 0, 0, 0, 0, 376},
+    {DI_RADIOBUTTON, 20, 15, 0, 0, 0, 0, DIF_GROUP, 0, 377},
+    {DI_RADIOBUTTON, 30, 15, 0, 0, 0, 0, 0, 0, 378},
+    {DI_RADIOBUTTON, 44, 15, 0, 0, 0, 0, 0, 0, 379},
 };
+
+// The three buttons from `first` stand for TLS, STARTTLS and None.
+void SelectSecurity(FarDialogItem* items, int first, uint32_t security) {
+  items[first].Param.Selected = security == kAccountSecurityTls;
+  items[first + 1].Param.Selected = security == kAccountSecurityStartTls;
+  items[first + 2].Param.Selected = security != kAccountSecurityTls && security != kAccountSecurityStartTls;
+}
+
+uint32_t SelectedSecurity(const FarDialogItem* items, int first) {
+  if (items[first].Param.Selected) return kAccountSecurityTls;
+  if (items[first + 1].Param.Selected) return kAccountSecurityStartTls;
+  return kAccountSecurityNone;
+}
 
 void FillItems(const MailboxAccount& record, FarDialogItem* items) {
   CopyText(items[kName].Data, record.MailboxName);
@@ -96,6 +120,8 @@ void FillItems(const MailboxAccount& record, FarDialogItem* items) {
   CopyText(items[kLogin].Data, record.Login);
   CopyText(items[kPassword].Data, record.Password);
   FormatText(items[kKeepAlive].Data, sizeof(items[kKeepAlive].Data), "%d", record.Timeout);
+  SelectSecurity(items, kSmtpTls, record.SMTPSecurity);
+  SelectSecurity(items, kIncomingTls, record.Security);
 }
 
 // A port field must name a TCP port: a number of 1 to 65535.
@@ -128,6 +154,8 @@ void TakeItems(const FarDialogItem* items, MailboxAccount* record) {
   record->Default = items[kDefault].Param.Selected ? 1 : 0;
   record->UseAuth = items[kUseAuth].Param.Selected ? 1 : 0;
   record->Type = items[kPop3].Param.Selected ? kMailboxPop3 : kMailboxImap4;
+  record->SMTPSecurity = SelectedSecurity(items, kSmtpTls);
+  record->Security = SelectedSecurity(items, kIncomingTls);
 }
 
 // Texts that reach servers, logs and registry key names must be printable ASCII. A
@@ -144,8 +172,11 @@ bool CharactersAllowed(const MailboxAccount& record) {
 
 int EditMailbox(MailboxAccount* record, bool is_new) {
   if (is_new) {
-    record->SMTPport = 25;
-    record->POPport = kPop3Port;
+    // Every public provider wants TLS; clear text is a choice the user makes.
+    record->Security = kAccountSecurityTls;
+    record->SMTPSecurity = kAccountSecurityTls;
+    record->SMTPport = SmtpPortFor(record->SMTPSecurity);
+    record->POPport = IncomingPortFor(record->Type, record->Security);
   }
   FarDialogItem items[kItemCount];
   ExpandDialogTemplate(kTemplate, items, kItemCount);
@@ -155,7 +186,7 @@ int EditMailbox(MailboxAccount* record, bool is_new) {
 
   MailboxAccount edited;
   for (;;) {
-    int exit = Startup.Dialog(Startup.ModuleNumber, -1, -1, 71, 20, "MailboxSettings", items, kItemCount);
+    int exit = Startup.Dialog(Startup.ModuleNumber, -1, -1, 71, 22, "MailboxSettings", items, kItemCount);
     if (exit != kOk) return -1;
     if (!RequiredFieldsPresent(items)) {
       ShowError(Msg(14));
@@ -163,10 +194,14 @@ int EditMailbox(MailboxAccount* record, bool is_new) {
     }
     edited = *record;
     TakeItems(items, &edited);
-    // A port still at the old protocol's own port follows the protocol switch; a port
-    // the user chose stays.
-    if (edited.Type != record->Type && edited.POPport == DefaultIncomingPort(record->Type)) {
-      edited.POPport = DefaultIncomingPort(edited.Type);
+    // A port still at the old protocol's and security's own port follows a switch of
+    // either; a port the user chose stays.
+    if ((edited.Type != record->Type || edited.Security != record->Security) &&
+        edited.POPport == IncomingPortFor(record->Type, record->Security)) {
+      edited.POPport = IncomingPortFor(edited.Type, edited.Security);
+    }
+    if (edited.SMTPSecurity != record->SMTPSecurity && edited.SMTPport == SmtpPortFor(record->SMTPSecurity)) {
+      edited.SMTPport = SmtpPortFor(edited.SMTPSecurity);
     }
     if (!CharactersAllowed(edited)) {
       ShowError(Msg(17));

@@ -2,6 +2,11 @@
 
 #include "platform/clock.h"
 #include "platform/socket.h"
+#include "plugin/net/tls_channel.h"
+#include "plugin/shell/text.h"
+
+#include <cstring>
+#include <strings.h>
 
 namespace corvane {
 
@@ -13,7 +18,7 @@ constexpr int kCloseLimitMs = 3000;    // the whole drain, however the peer tric
 
 }  // namespace
 
-CVSocket::CVSocket() : Handle(platform::kInvalidSocket), StartupFailed(0), Cancelled(0) {
+CVSocket::CVSocket() : Handle(platform::kInvalidSocket), StartupFailed(0), Cancelled(0), TlsFailure{} {
   // POSIX sockets need no start-up; only the socket itself can fail.
   Handle = platform::CreateTcpSocket();
 }
@@ -68,12 +73,129 @@ int CVSocket::Connect(const char* host, int port, int timeout_ms) {
   }
   if (!WaitFor(true, timeout_ms)) return -1;
   // Writable also means "failed": a refused connection is told by its pending error.
-  return platform::PendingError(Handle) == 0 ? 0 : -1;
+  if (platform::PendingError(Handle) != 0) return -1;
+  return Tls.Mode == kSecurityTls ? StartTls(timeout_ms) : 0;
+}
+
+void CVSocket::SetTlsFailure(const char* reason) {
+  CopyText(TlsFailure, reason);
+  Drop();
+}
+
+int CVSocket::StartTls(int timeout_ms) {
+  TlsFailure[0] = '\0';
+  if (!Usable()) return -1;
+  if (channel_) return 0;
+  // The client speaks first in a handshake: whatever is waiting now was sent in clear
+  // after the server's go-ahead, and is dropped unread.
+  char scratch[4096];
+  while (platform::ReceiveSome(Handle, scratch, sizeof(scratch)) > 0) {
+  }
+  std::unique_ptr<TlsChannel> channel = TlsChannel::Open(Handle, Tls, TlsFailure, sizeof(TlsFailure));
+  if (!channel) {
+    Drop();
+    return -1;
+  }
+  const uint32_t start = platform::TickCount();
+  const uint32_t limit = timeout_ms > 0 ? static_cast<uint32_t>(timeout_ms) : 0;
+  for (;;) {
+    TlsChannel::Step step = channel->Handshake();
+    if (step == TlsChannel::Step::kDone) break;
+    if (step == TlsChannel::Step::kFailed || step == TlsChannel::Step::kClosed) {
+      SetTlsFailure(channel->LastError());
+      return -1;
+    }
+    // One deadline for the whole handshake: a peer that sends a byte now and then
+    // must not keep it going for ever.
+    const uint32_t spent = platform::TickCount() - start;
+    if (spent > limit || !WaitFor(step == TlsChannel::Step::kWantWrite, static_cast<int>(limit - spent))) {
+      if (Cancelled.load() != 0) {
+        CopyText(TlsFailure, "");
+      } else {
+        SetTlsFailure("the TLS handshake timed out");
+      }
+      Drop();
+      return -1;
+    }
+  }
+  if (!channel->Verified()) {
+    CertificateFacts facts;
+    if (!channel->Describe(&facts)) {
+      SetTlsFailure("the server sent no certificate");
+      return -1;
+    }
+    const bool known = Tls.AcceptedFingerprint[0] != '\0' && strcasecmp(facts.Fingerprint, Tls.AcceptedFingerprint) == 0;
+    if (!known) {
+      CertificateAnswer answer = Tls.Ask != nullptr ? Tls.Ask(Tls.AskContext, facts) : CertificateAnswer::kReject;
+      if (answer == CertificateAnswer::kReject) {
+        char reason[sizeof(TlsFailure)];
+        FormatText(reason, sizeof(reason), "certificate not accepted: %s", facts.Problem);
+        SetTlsFailure(reason);
+        return -1;
+      }
+    }
+  }
+  FormatText(tls_description_, sizeof(tls_description_), "%s %s", channel->Version(), channel->Cipher());
+  channel_ = std::move(channel);
+  encrypted_ = true;
+  reply_awaited_ = false;
+  return 0;
+}
+
+int CVSocket::SendTls(const char* bytes, int count, int timeout_ms) {
+  int sent = 0;
+  while (sent < count) {
+    int taken = 0;
+    switch (channel_->Write(bytes + sent, count - sent, &taken)) {
+      case TlsChannel::Step::kDone:
+        sent += taken;
+        break;
+      case TlsChannel::Step::kWantRead:
+        if (!WaitFor(false, timeout_ms)) return -1;
+        break;
+      case TlsChannel::Step::kWantWrite:
+        if (!WaitFor(true, timeout_ms)) return -1;
+        break;
+      default:
+        Drop();
+        return -1;
+    }
+  }
+  return sent;
+}
+
+int CVSocket::ReceiveTls(char* buffer, int capacity, int timeout_ms) {
+  for (;;) {
+    int got = 0;
+    switch (channel_->Read(buffer, capacity, &got)) {
+      case TlsChannel::Step::kDone:
+        if (Cancelled.load() != 0) {
+          Drop();
+          return -1;
+        }
+        return got;
+      case TlsChannel::Step::kClosed:
+        return 0;
+      case TlsChannel::Step::kWantRead:
+        if (!WaitFor(false, timeout_ms)) return -1;
+        break;
+      case TlsChannel::Step::kWantWrite:
+        if (!WaitFor(true, timeout_ms)) return -1;
+        break;
+      case TlsChannel::Step::kFailed:
+        Drop();
+        return -1;
+    }
+  }
 }
 
 int CVSocket::Send(const char* bytes, int count, int timeout_ms) {
   if (!Usable()) return -1;
   if (count < 0) return -1;
+  if (channel_) {
+    reply_awaited_ = true;
+    return SendTls(bytes, count, timeout_ms);
+  }
   // A socket with room takes the bytes at once; the wait is only for a full one, so a
   // command costs one system call rather than two.
   int sent = 0;
@@ -93,6 +215,7 @@ int CVSocket::Send(const char* bytes, int count, int timeout_ms) {
 int CVSocket::Receive(char* buffer, int capacity, int timeout_ms) {
   if (!Usable()) return -1;
   if (capacity <= 0) return -1;
+  if (channel_) return ReceiveTls(buffer, capacity, timeout_ms);
   // Bytes already waiting are taken without a wait first: the same result as a wait
   // that succeeds at once, at half the system calls on a long download. Right after a
   // command the reply cannot be there yet, so the wait comes first.
@@ -112,6 +235,7 @@ int CVSocket::Receive(char* buffer, int capacity, int timeout_ms) {
 
 bool CVSocket::Close() {
   if (StartupFailed != 0 || Handle == platform::kInvalidSocket) return false;
+  if (channel_) channel_->SayGoodbye();
   if (!platform::ShutdownSending(Handle)) return false;
   char scratch[1024];
   const uint32_t start = platform::TickCount();
@@ -130,6 +254,7 @@ bool CVSocket::Close() {
   if (Handle == platform::kInvalidSocket) return false;
   bool closed = platform::CloseSocket(Handle);
   Handle = platform::kInvalidSocket;
+  channel_.reset();
   return closed;
 }
 
@@ -144,6 +269,7 @@ int CVSocket::Drop() {
     platform::CloseSocket(Handle);
   }
   Handle = platform::kInvalidSocket;
+  channel_.reset();
   return 0;
 }
 

@@ -4,13 +4,19 @@
 //
 // One object carries at most one connection in its life: a time-out, a cancel, Drop
 // or Close leave it closed, and every later operation fails at once. All bytes of a
-// session pass through here.
+// session pass through here, and through TLS once it is up: Tls.Mode kSecurityTls
+// shakes hands right after the connect, StartTls does it when the session says so.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+
+#include "plugin/net/tls_setup.h"
 
 namespace corvane {
+
+class TlsChannel;
 
 class CVSocket {
  public:
@@ -38,12 +44,26 @@ class CVSocket {
   // Shuts both directions and closes at once. Always 0.
   int Drop();
 
+  // Shakes hands over the open connection; the whole handshake has the time-out and
+  // stops within one poll of a cancel. Bytes that arrived before it are thrown away:
+  // nothing the server sent in clear may count as part of the encrypted session. A
+  // certificate that does not verify is accepted only by its stored fingerprint or the
+  // user's answer to Tls.Ask. 0 when the session is encrypted; -1 with the reason in
+  // TlsFailure, the connection dropped.
+  int StartTls(int timeout_ms);
+  // True once a handshake succeeded, for the rest of the object's life.
+  bool Encrypted() const { return encrypted_; }
+  // "TLSv1.3 TLS_AES_256_GCM_SHA384" after a handshake; empty before.
+  const char* TlsDescription() const { return tls_description_; }
+
   // IPv4 address in network byte order, or 0xFFFFFFFF when the host is unknown.
   static uint32_t ResolveHost(const char* host);
 
   int Handle;          // the socket, -1 when there is none or it has been closed
   int StartupFailed;   // the socket layer could not be started; every operation fails
   std::atomic<int> Cancelled;  // set by Cancel, never cleared
+  TlsSetup Tls;                // set before Connect
+  char TlsFailure[256];        // why the last handshake failed; empty when none did
 
  private:
   // The three checks every operation starts with; false when it must fail.
@@ -52,7 +72,14 @@ class CVSocket {
   // after a time-out or cancel (which drop the socket).
   bool WaitFor(bool writing, int timeout_ms);
 
-  bool reply_awaited_ = false;  // a command went out and nothing has been read since
+  int SendTls(const char* bytes, int count, int timeout_ms);
+  int ReceiveTls(char* buffer, int capacity, int timeout_ms);
+  void SetTlsFailure(const char* reason);
+
+  bool reply_awaited_ = false;
+  std::unique_ptr<TlsChannel> channel_;
+  bool encrypted_ = false;
+  char tls_description_[128] = {};  // a command went out and nothing has been read since
 };
 
 }  // namespace corvane

@@ -50,7 +50,9 @@ class IMAP {
   IMAP(const IMAP&) = delete;
   IMAP& operator=(const IMAP&) = delete;
 
-  // Connects and reads the greeting: 0, or 1 with message 149.
+  // Connects and reads the greeting: 0, or 1 with message 149 (361 when the TLS
+  // handshake failed, 360 when STARTTLS was asked for and not given). With
+  // Socket.Tls.Mode kSecurityStartTls the greeting is followed by STARTTLS.
   int Connect(const char* host, int port);
   // True while the connection can carry another command. A send or a response that
   // failed, timed out or was cancelled in the middle drops the connection for good:
@@ -58,6 +60,7 @@ class IMAP {
   bool ConnectionWorks() const;
 
   // Commands. A session that is not connected sends nothing and gives 0.
+  // LOGIN, or AUTHENTICATE PLAIN when the capabilities announce LOGINDISABLED.
   int Login(const char* user, const char* password);
   int Capability();  // 102 (message 153) when no IMAP4 capability is offered
   // Reference and pattern go out as written (the pattern setting holds IMAP syntax).
@@ -209,7 +212,17 @@ class IMAP {
   // result would not fit or the memory could not be had.
   bool AppendData(const char* bytes, int64_t count);
 
+  // Security steps (imap_secure.cpp).
+  void NoteCapabilities();  // from Response: LOGINDISABLED, SASL-IR, STARTTLS
+  int StartTls();
+  int AuthenticatePlain(const char* user, const char* password);
+  void LogTls();
+
   void LogResponse(const char* bytes, int length);
+
+  bool login_disabled_ = false;
+  bool sasl_ir_ = false;
+  bool start_tls_offered_ = false;
 
   SessionError error_;
   LineChannel channel_;

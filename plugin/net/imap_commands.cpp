@@ -48,6 +48,7 @@ int CountOf(const ImapValue& value) {
 }  // namespace
 
 int IMAP::Login(const char* user, const char* password) {
+  if (login_disabled_) return AuthenticatePlain(user, password);
   CommandText command("LOGIN");
   if (!command.Quoted(user).Quoted(password).ok()) return Refuse();
   return RunCommand(command.text(), nullptr);

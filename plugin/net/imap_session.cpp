@@ -5,6 +5,7 @@
 #include "plugin/net/imap.h"
 #include "plugin/net/session_lock.h"
 #include "plugin/net/session_timeout.h"
+#include "plugin/net/tls_session.h"
 #include "plugin/shell/host_ui.h"
 #include "plugin/shell/short_message.h"
 #include "plugin/shell/text.h"
@@ -37,18 +38,28 @@ IMAP::~IMAP() {
 
 int IMAP::Connect(const char* host, int port) {
   carry_.clear();
-  SessionLock hold(Semaphore, Socket);
-  if (!hold.held()) {
-    SetError(Msg(149));
-    return kImapConnectionFailed;
+  {
+    SessionLock hold(Semaphore, Socket);
+    if (!hold.held()) {
+      SetError(Msg(149));
+      return kImapConnectionFailed;
+    }
+    ShortMessage window(150);
+    if (Socket.Connect(host, port, SessionTimeoutMs()) != 0) {
+      char text[kImapErrorSize];
+      ConnectFailureText(Socket, 149, text, sizeof text);
+      SetError(text);
+      return kImapConnectionFailed;
+    }
+    if (ReadResponse(false, 0, 0, nullptr) != kImapOk) {
+      SetError(Msg(149));
+      return kImapConnectionFailed;
+    }
+    NoteCapabilities();
+    Connected = 1;
   }
-  ShortMessage window(150);
-  if (Socket.Connect(host, port, SessionTimeoutMs()) != 0 ||
-      ReadResponse(false, 0, 0, nullptr) != kImapOk) {
-    SetError(Msg(149));
-    return kImapConnectionFailed;
-  }
-  Connected = 1;
+  if (Socket.Tls.Mode == kSecurityStartTls && StartTls() != kImapOk) return kImapConnectionFailed;
+  LogTls();
   return kImapOk;
 }
 

@@ -39,6 +39,12 @@ const char* ShownCommand(LineProtocol protocol, const char* line, char* shown, s
         FormatText(shown, capacity, "%s LOGIN * *\r\n", tag);
         return shown;
       }
+      if (blank != nullptr && StartsWith(blank + 1, "AUTHENTICATE PLAIN ")) {
+        char tag[24];
+        CopyTextN(tag, sizeof(tag), line, static_cast<size_t>(blank - line));
+        FormatText(shown, capacity, "%s AUTHENTICATE PLAIN *\r\n", tag);
+        return shown;
+      }
       return line;
     }
   }

@@ -11,6 +11,7 @@
 #include "plugin/net/protocol_text.h"
 #include "plugin/net/session_lock.h"
 #include "plugin/net/session_timeout.h"
+#include "plugin/net/tls_session.h"
 #include "plugin/shell/host_ui.h"
 #include "plugin/shell/message_format.h"
 #include "plugin/shell/progress.h"
@@ -71,6 +72,28 @@ MailClient::~MailClient() {
   Sizes.reset();
   Numbers.reset();
   // The socket closes in order when it goes.
+}
+
+void MailClient::SetConnectError(int message) {
+  char text[kSessionErrorSize];
+  ConnectFailureText(Socket, message, text, sizeof(text));
+  error_.Set(text, nullptr);
+}
+
+int MailClient::StartTls() {
+  // A refusal ends the session: going on in clear text is what STARTTLS was chosen
+  // to prevent. Whatever followed the +OK in the input is dropped before the handshake.
+  if (!Send("STLS\r\n")) return 0;
+  if (!ReadReply(ReplyKind::kSimple, 360)) {
+    Socket.Drop();
+    return 0;
+  }
+  channel_.Discard();
+  if (Socket.StartTls(SessionTimeoutMs()) != 0) {
+    SetConnectError(23);
+    return 0;
+  }
+  return 1;
 }
 
 const char* MailClient::MessageText() const {
@@ -354,7 +377,7 @@ int MailClient::Login(const char* host, const char* user, const char* password, 
     return 0;
   }
   if (Socket.Connect(host, port, SessionTimeoutMs()) != 0) {
-    SetError(23);
+    SetConnectError(23);
     return 0;
   }
   StatusArea greeting;
@@ -365,6 +388,10 @@ int MailClient::Login(const char* host, const char* user, const char* password, 
     SetError(23);
     return 0;
   }
+  if (Socket.Tls.Mode == kSecurityStartTls && !StartTls()) return 0;
+  char tls_line[200];
+  TlsLogLine(Socket, tls_line, sizeof(tls_line));
+  if (tls_line[0] != '\0') log_.Write(tls_line);
   char command[1024];
   if (!FormatCommand(command, sizeof(command), "USER %s\r\n", user) || !Send(command)) return 0;
   if (!ReadReply(ReplyKind::kSimple, 24)) return 0;

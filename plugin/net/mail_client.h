@@ -134,6 +134,10 @@ class MailClient {
   int ParseStat(const StatusArea& area);
   int ParseList();
   void SetError(int message) { error_.Set(message); }
+  // Message 361 for a failed handshake, `message` for any other failed connect.
+  void SetConnectError(int message);
+  // STLS and the handshake after it; 0 (the connection dropped) when either fails.
+  int StartTls();
 
   // Reply holds reply_length_ bytes and a zero after them; its storage grows
   // geometrically, while ReplyCapacity keeps the figure of 1024-byte steps.

@@ -6,6 +6,7 @@
 #include "platform/socket.h"
 #include "plugin/net/protocol_text.h"
 #include "plugin/net/session_timeout.h"
+#include "plugin/net/tls_session.h"
 #include "plugin/shell/base64.h"
 #include "plugin/shell/host_ui.h"
 #include "plugin/shell/short_message.h"
@@ -137,20 +138,6 @@ int SMTP::Exchange(const char* text, int accepted, int also_accepted) {
   return 0;
 }
 
-int SMTP::Connect(const char* host, int port) {
-  if (Socket.Connect(host, port, SessionTimeoutMs()) != 0) {
-    SetError(71);
-    return 0;
-  }
-  int code = 0;
-  if (!ReadReply(&code)) return 0;
-  if (code != 220) {
-    SetErrorForCode(code);
-    return 0;
-  }
-  return 1;
-}
-
 namespace {
 
 // The name the server is greeted with: the machine's, or "localhost" when it cannot
@@ -162,6 +149,66 @@ void LocalName(char (&name)[80]) {
 }
 
 }  // namespace
+
+int SMTP::Connect(const char* host, int port) {
+  if (Socket.Connect(host, port, SessionTimeoutMs()) != 0) {
+    char text[kSessionErrorSize];
+    ConnectFailureText(Socket, 71, text, sizeof(text));
+    error_.Set(text, nullptr);
+    return 0;
+  }
+  int code = 0;
+  if (!ReadReply(&code)) return 0;
+  if (code != 220) {
+    SetErrorForCode(code);
+    return 0;
+  }
+  if (Socket.Tls.Mode == kSecurityStartTls && !StartTls()) return 0;
+  char tls_line[200];
+  TlsLogLine(Socket, tls_line, sizeof(tls_line));
+  if (tls_line[0] != '\0') log_.Write(tls_line);
+  return 1;
+}
+
+bool SMTP::OffersStartTls() const {
+  const char* text = reply_.get();
+  const char* end = text + reply_length_;
+  for (const char* at = text; at < end;) {
+    const char* line_end = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)));
+    if (line_end == nullptr) line_end = end;
+    size_t length = static_cast<size_t>(line_end - at);
+    if (length > 0 && at[length - 1] == '\r') --length;
+    // "250-STARTTLS" or "250 STARTTLS", the keyword alone on its line.
+    if (length == 12 && (at[3] == '-' || at[3] == ' ') && CompareNoCaseN(at + 4, "STARTTLS", 8) == 0) return true;
+    at = line_end + 1;
+  }
+  return false;
+}
+
+int SMTP::StartTls() {
+  // The EHLO before STARTTLS only tells whether it is offered; the caller's EHLO or
+  // HELO after the handshake asks everything again. A server without it, or one that
+  // refuses it, ends the session: nothing goes on in clear text.
+  char local[80];
+  LocalName(local);
+  char command[1024];
+  if (!FormatCommand(command, sizeof(command), "EHLO %s\r\n", local) || !Exchange(command, 250, 250)) return 0;
+  int code = 0;
+  if (!OffersStartTls() || !SendCommand("STARTTLS\r\n") || !ReadReply(&code) || code != 220) {
+    Socket.Drop();
+    SetError(360);
+    return 0;
+  }
+  channel_.Discard();  // bytes after the 220 were sent in clear text: never read them
+  if (Socket.StartTls(SessionTimeoutMs()) != 0) {
+    char text[kSessionErrorSize];
+    ConnectFailureText(Socket, 71, text, sizeof(text));
+    error_.Set(text, nullptr);
+    return 0;
+  }
+  return 1;
+}
+
 
 int SMTP::Hello(const char* host, int port) {
   ShortMessage status(87);

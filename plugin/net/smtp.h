@@ -56,11 +56,16 @@ class SMTP {
   static constexpr size_t kReplyCapacity = 32000;  // a reply holds at most 31,999 bytes
 
  private:
+  // Connects (with TLS when Socket.Tls asks for it) and reads the greeting.
   int Connect(const char* host, int port);
   // Sends the text held for the current block; false when it did not all go out.
   bool FlushData();
   // Sends what is held, then logs and sends a command; false when it did not all go out.
   bool SendCommand(const char* text, bool secret = false);
+  // EHLO, STARTTLS and the handshake; 0 (the connection dropped) when any fails.
+  int StartTls();
+  // The last reply (an EHLO's) lists STARTTLS.
+  bool OffersStartTls() const;
   // Reads one reply (all its lines) and logs it; false after a failed receive
   // (message 22). *code is the number the reply starts with.
   bool ReadReply(int* code);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "api/plugin_api.h"
+#include "plugin/compose/connection_security.h"
 #include "plugin/panel/corvane.h"
 #include "plugin/panel/folder_names.h"
 #include "plugin/panel/imap_reopen.h"
@@ -70,6 +71,13 @@ int EnterMailbox(Corvane* panel, const char* directory) {
     BackToRoot(panel);
     return FALSE;
   }
+  // A password that would go out in clear text and was not allowed to: the user's own
+  // cancel, shown by nothing further.
+  TlsSetup asked;
+  if (!PrepareConnection(&asked, panel->CurrentMailbox, AccountServer::kIncoming)) {
+    BackToRoot(panel);
+    return FALSE;
+  }
   bool pop3 = panel->CurrentMailbox->Type == kMailboxPop3;
   int connected = pop3 ? ConnectPop3(panel) : ConnectImap(panel);
   if (connected) return TRUE;
@@ -125,6 +133,7 @@ int ConnectImap(Corvane* panel) {
   const MailboxAccount& box = *panel->CurrentMailbox;
   panel->SetImap(std::make_unique<IMAP>(DebugSession != 0, ImapLogPath, KeepAliveSeconds(box)));
   IMAP& imap = *panel->Imap;
+  if (!PrepareConnection(&imap.Socket.Tls, panel->CurrentMailbox, AccountServer::kIncoming)) return 0;
   return imap.Connect(box.POPserver, static_cast<int>(box.POPport)) == 0 &&
          imap.Login(box.SessionLogin, box.SessionPassword) == 0 && imap.Capability() == 0;
 }
@@ -132,6 +141,7 @@ int ConnectImap(Corvane* panel) {
 int ConnectPop3(Corvane* panel) {
   const MailboxAccount& box = *panel->CurrentMailbox;
   panel->SetPop3(std::make_unique<MailClient>(DebugSession, PopLogPath, KeepAliveSeconds(box)));
+  if (!PrepareConnection(&panel->Pop3->Socket.Tls, panel->CurrentMailbox, AccountServer::kIncoming)) return 0;
   return panel->Pop3->Login(box.POPserver, box.SessionLogin, box.SessionPassword, static_cast<int>(box.POPport));
 }
 

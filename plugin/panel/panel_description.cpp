@@ -88,6 +88,12 @@ void GetPanelInfo(Corvane* panel, OpenPluginInfo* info) {
   PanelDescription& d = panel->Description;
   const char* directory = panel->FolderName[0] != '\0' ? panel->FolderName : panel->CurrentName;
   FormatText(d.Title, sizeof(d.Title), " %s ", directory[0] != '\0' ? directory : Msg(86));
+  // Inside a mailbox the title says whether its connection is encrypted.
+  const CVSocket* socket = panel->Level == 0 ? nullptr
+                           : panel->IsPop3Mailbox() && panel->Pop3 ? &panel->Pop3->Socket
+                           : panel->IsImapMailbox() && panel->Imap ? &panel->Imap->Socket
+                                                                   : nullptr;
+  if (socket != nullptr && socket->Encrypted()) AppendFormat(d.Title, sizeof(d.Title), "[%s] ", Msg(382));
 
   std::memset(d.Modes, 0, sizeof(d.Modes));
   d.MailboxTitles[0] = Msg(40);

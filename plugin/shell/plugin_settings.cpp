@@ -25,6 +25,7 @@ int QuickViewBytes;
 int UseCCFields;
 int SaveMessages;
 char SaveDir[260];
+char CAFile[260];
 int SearchHeader;
 int ResumeDownload;
 int UseMessageDate;
@@ -63,6 +64,7 @@ const PluginSetting kSettings[] = {
     {"UseCCFields", T::kNumber, &UseCCFields, 0, nullptr, 0, 1, 0, 0},
     {"SaveMessages", T::kNumber, &SaveMessages, 0, nullptr, 0, 1, 0, 0},
     {"SaveDir", T::kText, SaveDir, 0, "", 0, 0, sizeof(SaveDir), 0},
+    {"CAFile", T::kText, CAFile, 0, "", 0, 0, sizeof(CAFile), 0},
     {"SearchHeader", T::kNumber, &SearchHeader, 0, nullptr, 0, 1, 0, 0},
     {"ResumeDownload", T::kNumber, &ResumeDownload, 0, nullptr, 0, 1, 0, 0},
     {"UseMessageDate", T::kNumber, &UseMessageDate, 0, nullptr, 0, 1, 0, 0},

@@ -30,6 +30,7 @@ extern char ReplyScript[100];
 extern char NameFormat[100];    // name pattern of downloaded messages
 extern int UseNameFt;           // name downloads by NameFormat
 extern char IMAP_Inbox[512];    // IMAP4 folder patterns separated by ";"
+extern char CAFile[260];        // PEM file of CAs trusted beside the system's (a company's, a test server's)
 extern char AdrBookFld[4];      // address-book field letters
 extern char AdrBookDelim[2];    // address-book field delimiter
 extern char AdrBookSort[2];     // address-book sort letter

@@ -23,6 +23,7 @@ enum {
   kName = 2, kUserName = 4, kEMail = 6, kOrganisation = 8, kDefault = 9, kUseAuth = 10,
   kSmtpServer = 12, kSmtpPort = 14, kSmtpLogin = 16, kSmtpPassword = 18, kPop3 = 19, kImap4 = 20,
   kPopServer = 22, kPopPort = 24, kLogin = 26, kPassword = 28, kKeepAlive = 30, kOk = 31, kCancel = 32,
+  kSmtpTls = 38, kSmtpStartTls = 39, kSmtpNone = 40, kIncomingTls = 42, kIncomingStartTls = 43, kIncomingNone = 44,
 };
 
 // Fills what a new mailbox needs and gives OK.
@@ -51,13 +52,17 @@ TEST(MailboxDialogTest, NewMailboxStartsWithItsDefaults) {
   ASSERT_EQ(EditMailbox(&record, true), 0);
 
   const host::UiCall& dialog = harness.ui.calls.at(0);
-  EXPECT_EQ(dialog.items.size(), 37u);
+  EXPECT_EQ(dialog.items.size(), 45u);
   EXPECT_EQ(dialog.width, 71);
-  EXPECT_EQ(dialog.height, 20);
+  EXPECT_EQ(dialog.height, 22);
   EXPECT_EQ(dialog.help, "MailboxSettings");
   EXPECT_EQ(dialog.texts[0], harness.Msg(0));
-  EXPECT_EQ(dialog.texts[kSmtpPort], "25");
-  EXPECT_EQ(dialog.texts[kPopPort], "110");
+  // New accounts are encrypted from the first byte, on the ports that go with it.
+  EXPECT_EQ(dialog.texts[kSmtpPort], "465");
+  EXPECT_EQ(dialog.texts[kPopPort], "995");
+  EXPECT_EQ(dialog.items[kSmtpTls].Param.Selected, 1);
+  EXPECT_EQ(dialog.items[kIncomingTls].Param.Selected, 1);
+  EXPECT_EQ(dialog.texts[kIncomingStartTls], harness.Msg(378));
   EXPECT_EQ(dialog.texts[kKeepAlive], "0");
   EXPECT_EQ(dialog.items[kPop3].Param.Selected, 1);
   EXPECT_EQ(dialog.items[kImap4].Param.Selected, 0);
@@ -69,8 +74,10 @@ TEST(MailboxDialogTest, NewMailboxStartsWithItsDefaults) {
   EXPECT_EQ(RawMailboxValue("Home", "UserName"), std::string("Ann Smith", 10));
   EXPECT_EQ(RawMailboxValue("Home", "Organisation"), std::string(1, '\0'));
   EXPECT_EQ(RawMailboxValue("Home", "Password"), std::string(1, '\0'));
-  EXPECT_EQ(StoredMailboxInt("Home", "SMTPport"), 25);
-  EXPECT_EQ(StoredMailboxInt("Home", "POPport"), 110);
+  EXPECT_EQ(StoredMailboxInt("Home", "SMTPport"), 465);
+  EXPECT_EQ(StoredMailboxInt("Home", "POPport"), 995);
+  EXPECT_EQ(StoredMailboxInt("Home", "Security"), 1);
+  EXPECT_EQ(StoredMailboxInt("Home", "SMTPSecurity"), 1);
   EXPECT_EQ(StoredMailboxInt("Home", "Timeout"), 0);
   EXPECT_EQ(StoredMailboxInt("Home", "Default"), 0);
   EXPECT_EQ(StoredMailboxInt("Home", "UseAuth"), 0);
@@ -95,7 +102,7 @@ TEST(MailboxDialogTest, EntriesAreStoredAndLongPasswordsCutTo69) {
   MailboxAccount record{};
   ASSERT_EQ(EditMailbox(&record, true), 0);
   EXPECT_EQ(StoredMailboxInt("Imap", "Type"), 1);
-  EXPECT_EQ(StoredMailboxInt("Imap", "POPport"), 143) << "the POP3 port it was shown moved with the protocol";
+  EXPECT_EQ(StoredMailboxInt("Imap", "POPport"), 993) << "the POP3 port it was shown moved with the protocol";
   EXPECT_EQ(StoredMailboxInt("Imap", "SMTPport"), 587);
   EXPECT_EQ(StoredMailboxInt("Imap", "UseAuth"), 1);
   EXPECT_EQ(StoredMailboxInt("Imap", "Timeout"), 7);
@@ -261,19 +268,25 @@ TEST(MailboxDialogTest, ATakenNameAsksAgainWithTheEntriesAndWritesNothing) {
   }
 }
 
-TEST(MailboxDialogTest, SwitchingTheProtocolMovesAPortLeftAtTheOldProtocolsPort) {
+TEST(MailboxDialogTest, SwitchingProtocolOrSecurityMovesAPortLeftAtItsOldDefault) {
   struct Case {
     uint32_t stored_type;
+    uint32_t stored_security;
     uint32_t stored_port;
-    int chosen;
+    int chosen_type;
+    int chosen_security;
     const char* typed_port;  // nullptr: the field as the dialog showed it
     int saved_port;
   } cases[] = {
-      {kMailboxPop3, 110, kImap4, nullptr, 143},
-      {kMailboxImap4, 143, kPop3, nullptr, 110},
-      {kMailboxPop3, 995, kImap4, nullptr, 995},   // a port of the user's own stays
-      {kMailboxPop3, 110, kImap4, "993", 993},
-      {kMailboxImap4, 110, kImap4, nullptr, 110},  // no switch, no move
+      {kMailboxPop3, kAccountSecurityNone, 110, kImap4, kIncomingNone, nullptr, 143},
+      {kMailboxImap4, kAccountSecurityNone, 143, kPop3, kIncomingNone, nullptr, 110},
+      {kMailboxPop3, kAccountSecurityNone, 1110, kImap4, kIncomingNone, nullptr, 1110},  // the user's own port stays
+      {kMailboxPop3, kAccountSecurityNone, 110, kImap4, kIncomingNone, "993", 993},
+      {kMailboxImap4, kAccountSecurityNone, 110, kImap4, kIncomingNone, nullptr, 110},  // no switch, no move
+      {kMailboxPop3, kAccountSecurityTls, 995, kPop3, kIncomingNone, nullptr, 110},
+      {kMailboxImap4, kAccountSecurityTls, 993, kImap4, kIncomingStartTls, nullptr, 143},
+      {kMailboxImap4, kAccountSecurityNone, 143, kImap4, kIncomingTls, nullptr, 993},
+      {kMailboxPop3, kAccountSecurityTls, 995, kImap4, kIncomingTls, nullptr, 993},
   };
   for (const Case& c : cases) {
     PluginHarness harness;
@@ -281,16 +294,40 @@ TEST(MailboxDialogTest, SwitchingTheProtocolMovesAPortLeftAtTheOldProtocolsPort)
     MailboxAccount record{};
     ReadMailbox(&record, "Home");
     record.Type = c.stored_type;
+    record.Security = c.stored_security;
     record.POPport = c.stored_port;
     ASSERT_EQ(UpdateMailbox(record), 0);
     harness.ui.AnswerDialog([&](FarDialogItem* items, int count) {
-      SelectRadio(items, count, c.chosen);
+      SelectRadio(items, count, c.chosen_type);
+      SelectRadio(items, count, c.chosen_security);
       if (c.typed_port != nullptr) SetItemText(items, kPopPort, c.typed_port);
       return kOk;
     });
     ASSERT_EQ(EditMailbox(&record, false), 0);
-    EXPECT_EQ(StoredMailboxInt("Home", "POPport"), c.saved_port) << c.stored_port << " -> " << c.chosen;
+    EXPECT_EQ(StoredMailboxInt("Home", "POPport"), c.saved_port) << c.stored_port << " -> " << c.chosen_type;
   }
+}
+
+TEST(MailboxDialogTest, SmtpPortFollowsItsSecurityAndAnAccountWithoutTheValueStaysClear) {
+  PluginHarness harness;
+  ASSERT_EQ(CreateByDialog(harness, "Home"), 0);
+  MailboxAccount record{};
+  ReadMailbox(&record, "Home");
+  ASSERT_EQ(record.SMTPport, 465u);
+  for (auto [button, port] : {std::pair{kSmtpStartTls, 587}, std::pair{kSmtpNone, 25}, std::pair{kSmtpTls, 465}}) {
+    harness.ui.AnswerDialog([&, button = button](FarDialogItem* items, int count) {
+      SelectRadio(items, count, button);
+      return kOk;
+    });
+    ASSERT_EQ(EditMailbox(&record, false), 0);
+    EXPECT_EQ(StoredMailboxInt("Home", "SMTPport"), port);
+  }
+  // An account stored before the setting existed has no value: it reads as None.
+  WriteInt(HKEY_CURRENT_USER_ROOT, MailboxesPath, "Old", "POPport", 110);
+  MailboxAccount old{};
+  ReadMailbox(&old, "Old");
+  EXPECT_EQ(old.Security, kAccountSecurityNone);
+  EXPECT_EQ(old.SMTPSecurity, kAccountSecurityNone);
 }
 
 TEST(MailboxDialogTest, MarkingDefaultClearsItInEveryOtherStoredMailbox) {

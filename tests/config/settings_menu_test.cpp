@@ -50,7 +50,7 @@ TEST(SettingsMenuTest, ConfigureRunsTheChosenPagesAndReopensOnTheLastOne) {
   }
   auto dialogs = harness.ui.Calls(host::UiCall::kDialog);
   ASSERT_EQ(dialogs.size(), 2u);
-  EXPECT_EQ(dialogs[0]->items.size(), 15u);
+  EXPECT_EQ(dialogs[0]->items.size(), 17u);
   EXPECT_EQ(dialogs[1]->items.size(), 23u);
   EXPECT_EQ(harness.ui.unanswered(), 0);
 }

@@ -73,7 +73,7 @@ std::vector<Page> Pages() {
             [] { return std::string(SaveDir); }},
            {"UseMessageDate", 11, kCheck, "1", "1", "0", "0", [] { return Number(UseMessageDate); }},
        }},
-      {"connection", ConnectionPage, 220, 13, 14, 69, 15, 15,
+      {"connection", ConnectionPage, 220, 13, 14, 69, 16, 17,
        {
            {"Timeout", 2, kNumber, "30", "30", "0", "0", [] { return Number(Timeout.load()); }},
            {"QuickViewLines", 5, kNumber, "20", "20", "50", "50", [] { return Number(QuickViewLines); }},
@@ -82,6 +82,8 @@ std::vector<Page> Pages() {
            {"DebugSession", 10, kCheck, "0", "0", "1", "1", [] { return Number(DebugSession); }},
            {"IMAP_Inbox", 12, kText, "\"INBOX\";\"Lists/*\"", "\"INBOX\";\"Lists/*\"", "*", "*",
             [] { return std::string(IMAP_Inbox); }},
+           {"CAFile", 16, kText, "/etc/ca.pem", "/etc/ca.pem", "/home/ann/company-ca.pem", "/home/ann/company-ca.pem",
+            [] { return std::string(CAFile); }},
        }},
       {"compose", ComposePage, 222, 8, 9, 69, 13, 10,
        {

@@ -3,7 +3,10 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <openssl/ssl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -39,6 +42,15 @@ std::string Visible(const std::string& bytes, size_t limit = 200) {
 }
 
 }  // namespace
+
+struct ScriptedPeer::Tls {
+  SSL_CTX* context = nullptr;
+  SSL* ssl = nullptr;
+  ~Tls() {
+    if (ssl != nullptr) SSL_free(ssl);
+    if (context != nullptr) SSL_CTX_free(context);
+  }
+};
 
 ScriptedPeer::ScriptedPeer() {
   listener_ = ListenLoopback(&port_);
@@ -119,6 +131,53 @@ ScriptedPeer& ScriptedPeer::Close() {
   return *this;
 }
 
+ScriptedPeer& ScriptedPeer::StartTls(std::string certificate, std::string key) {
+  Step step;
+  step.kind = Step::kStartTls;
+  step.text = std::move(certificate);
+  step.pieces = {std::move(key)};
+  steps_.push_back(std::move(step));
+  return *this;
+}
+
+bool ScriptedPeer::AcceptTls(const Step& step) {
+  pending_.clear();
+  auto tls = std::make_unique<Tls>();
+  tls->context = SSL_CTX_new(TLS_server_method());
+  if (tls->context == nullptr || SSL_CTX_use_certificate_chain_file(tls->context, step.text.c_str()) != 1 ||
+      SSL_CTX_use_PrivateKey_file(tls->context, step.pieces[0].c_str(), SSL_FILETYPE_PEM) != 1) {
+    Fail("the peer's certificate could not be loaded");
+    return false;
+  }
+  tls->ssl = SSL_new(tls->context);
+  SSL_set_fd(tls->ssl, connection_);
+  // A client that drops the connection must not end the test program with SIGPIPE:
+  // the peer's thread blocks it, and such a write simply fails.
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+  // The connection blocks: the handshake waits for the client as long as it takes.
+  if (SSL_accept(tls->ssl) != 1) {
+    Fail("the TLS handshake with the client failed");
+    return false;
+  }
+  tls_ = std::move(tls);
+  return true;
+}
+
+long ScriptedPeer::SendRaw(const char* bytes, size_t count) {
+  if (!tls_) return send(connection_, bytes, count, MSG_NOSIGNAL);
+  size_t written = 0;
+  return SSL_write_ex(tls_->ssl, bytes, count, &written) == 1 ? static_cast<long>(written) : -1;
+}
+
+long ScriptedPeer::ReceiveRaw(char* buffer, size_t capacity) {
+  if (!tls_) return recv(connection_, buffer, capacity, 0);
+  size_t got = 0;
+  return SSL_read_ex(tls_->ssl, buffer, capacity, &got) == 1 ? static_cast<long>(got) : 0;
+}
+
 void ScriptedPeer::Start() {
   if (thread_.joinable()) return;
   thread_ = std::thread([this] { Run(); });
@@ -178,11 +237,12 @@ void ScriptedPeer::Record(const char* bytes, size_t count) {
 bool ScriptedPeer::ReadSome(int ms, bool* got_bytes) {
   *got_bytes = false;
   pollfd entry{connection_, POLLIN, 0};
-  int ready = poll(&entry, 1, ms < 0 ? 0 : ms);
+  const bool decrypted_waiting = tls_ && SSL_pending(tls_->ssl) > 0;
+  int ready = decrypted_waiting ? 1 : poll(&entry, 1, ms < 0 ? 0 : ms);
   if (ready < 0) return errno == EINTR;
   if (ready == 0) return true;
   char buffer[65536];
-  ssize_t got = recv(connection_, buffer, sizeof(buffer), 0);
+  ssize_t got = ReceiveRaw(buffer, sizeof(buffer));
   if (got < 0 && errno == EINTR) return true;
   if (got <= 0) return false;
   Record(buffer, static_cast<size_t>(got));
@@ -211,7 +271,7 @@ bool ScriptedPeer::RunStep(const Step& step) {
         const std::string& piece = step.pieces[i];
         size_t sent = 0;
         while (sent < piece.size()) {
-          ssize_t n = send(connection_, piece.data() + sent, piece.size() - sent, MSG_NOSIGNAL);
+          ssize_t n = SendRaw(piece.data() + sent, piece.size() - sent);
           if (n < 0 && errno == EINTR) continue;
           if (n <= 0) {
             Fail("send of " + Visible(piece) + " failed: the client has gone");
@@ -284,6 +344,8 @@ bool ScriptedPeer::RunStep(const Step& step) {
       return true;
     case Step::kClose:
       return false;
+    case Step::kStartTls:
+      return AcceptTls(step);
   }
   return false;
 }
@@ -324,6 +386,7 @@ void ScriptedPeer::Run() {
     if (!partial_line_.empty()) lines_.push_back({partial_line_, Now()});
     partial_line_.clear();
   }
+  tls_.reset();
   close(connection_);
 }
 

@@ -28,6 +28,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -63,6 +64,9 @@ class ScriptedPeer {
   ScriptedPeer& Do(std::function<void()> action);
   // Closes the connection; the script ends here.
   ScriptedPeer& Close();
+  // Answers a TLS handshake with this certificate and key (PEM files); every later
+  // step sends and reads through TLS. Bytes that arrived in clear before are dropped.
+  ScriptedPeer& StartTls(std::string certificate, std::string key);
 
   // How long Expect steps wait for their bytes (default 10 s).
   void set_expect_limit_ms(int ms) { expect_limit_ms_ = ms; }
@@ -85,7 +89,7 @@ class ScriptedPeer {
 
  private:
   struct Step {
-    enum Kind { kSend, kExpect, kExpectPrefix, kExpectBytes, kSilence, kPause, kDo, kClose } kind = kSend;
+    enum Kind { kSend, kExpect, kExpectPrefix, kExpectBytes, kSilence, kPause, kDo, kClose, kStartTls } kind = kSend;
     std::vector<std::string> pieces;
     std::string text;
     int ms = 0;
@@ -100,6 +104,12 @@ class ScriptedPeer {
   bool TakeLine(std::string* line);
   void Fail(std::string what);
   void Record(const char* bytes, size_t count);
+  bool AcceptTls(const Step& step);
+  long SendRaw(const char* bytes, size_t count);
+  long ReceiveRaw(char* buffer, size_t capacity);
+
+  struct Tls;
+  std::unique_ptr<Tls> tls_;
 
   int listener_ = -1;
   int connection_ = -1;

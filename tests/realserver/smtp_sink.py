@@ -11,12 +11,15 @@ For tests of refusals it refuses a recipient whose address begins with "refused"
 (550) and a message that holds the header line "X-Sink-Refuse: yes" (554, nothing
 stored).
 
-usage: smtp_sink.py PORT STORE_FOLDER USER PASSWORD [MECHANISMS]
+usage: smtp_sink.py PORT STORE_FOLDER USER PASSWORD [MECHANISMS [MODE CERT KEY]]
 MECHANISMS names the AUTH mechanisms offered, e.g. "LOGIN PLAIN" (the default) or "PLAIN".
+MODE "starttls" offers STARTTLS and requires it before AUTH and MAIL; "tls" speaks TLS
+from the first byte; CERT and KEY are the server's PEM files.
 """
 import asyncio
 import os
 import signal
+import ssl
 import sys
 
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
@@ -56,6 +59,11 @@ def main():
     port, folder, user, password = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
     offered = set((sys.argv[5] if len(sys.argv) > 5 else "LOGIN PLAIN").split())
     excluded = [m for m in ("LOGIN", "PLAIN") if m not in offered]
+    mode = sys.argv[6] if len(sys.argv) > 8 else ""
+    context = None
+    if mode:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(sys.argv[7], sys.argv[8])
 
     def authenticator(server, session, envelope, mechanism, auth_data):
         if (isinstance(auth_data, LoginPassword) and auth_data.login == user.encode()
@@ -67,12 +75,16 @@ def main():
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)
 
+    starttls = mode == "starttls"
+
     def factory():
         return SMTP(store, hostname="sink.test", ident="corvane test sink",
-                    data_size_limit=256 * 1024 * 1024, auth_require_tls=False,
+                    data_size_limit=256 * 1024 * 1024, auth_require_tls=starttls,
+                    require_starttls=starttls, tls_context=context if starttls else None,
                     authenticator=authenticator, auth_exclude_mechanism=excluded, loop=loop)
 
-    server = loop.run_until_complete(loop.create_server(factory, host="127.0.0.1", port=port))
+    server = loop.run_until_complete(loop.create_server(
+        factory, host="127.0.0.1", port=port, ssl=context if mode == "tls" else None))
     loop.add_signal_handler(signal.SIGTERM, loop.stop)
     print("READY", flush=True)
     try:

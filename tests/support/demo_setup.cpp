@@ -34,7 +34,7 @@ class RegistryFileOverride {
   std::optional<std::string> old_;
 };
 
-corvane::MailboxAccount DemoAccount(const char* name, uint32_t type, int port, int smtp_port) {
+corvane::MailboxAccount DemoAccount(const char* name, uint32_t type, uint32_t security, int port, int smtp_port) {
   corvane::MailboxAccount account{};
   corvane::CopyText(account.MailboxName, name);
   corvane::CopyText(account.UserName, "Demo User");
@@ -52,6 +52,8 @@ corvane::MailboxAccount DemoAccount(const char* name, uint32_t type, int port, i
   account.UseAuth = 1;
   corvane::CopyText(account.SMTPLogin, kDemoUser);
   corvane::CopyText(account.SMTPPassword, kDemoPassword);
+  account.Security = security;
+  account.SMTPSecurity = corvane::kAccountSecurityStartTls;
   return account;
 }
 
@@ -65,6 +67,13 @@ DemoSetup::~DemoSetup() {
 }
 
 bool DemoSetup::StartServers() {
+  if (!certificates_.Make()) {
+    error_ = certificates_.error();
+    return false;
+  }
+  const CertificatePair server = certificates_.server();
+  dovecot_.UseTls(server.certificate, server.key);
+  sink_.UseTls(server.certificate, server.key, false);
   dovecot_.AddUser(kDemoUser, kDemoPassword, messages_);
   if (!dovecot_.Start()) {
     error_ = "Dovecot did not start: " + dovecot_.error();
@@ -87,13 +96,16 @@ bool DemoSetup::WriteSettings(const std::string& registry_file, const std::strin
   host.UsePlugin(LinkedPlugin());
   if (!host.LoadLanguage(SourceLanguageFile(), &error_)) return false;
   host.Start();
-  if (corvane::CreateMailbox(DemoAccount(kDemoImapMailbox, corvane::kMailboxImap4, dovecot_.imap_port(),
-                                         sink_.port())) != 0 ||
-      corvane::CreateMailbox(DemoAccount(kDemoPop3Mailbox, corvane::kMailboxPop3, dovecot_.pop3_port(),
-                                         sink_.port())) != 0) {
+  if (corvane::CreateMailbox(DemoAccount(kDemoImapMailbox, corvane::kMailboxImap4, corvane::kAccountSecurityTls,
+                                         dovecot_.imaps_port(), sink_.port())) != 0 ||
+      corvane::CreateMailbox(DemoAccount(kDemoPop3Mailbox, corvane::kMailboxPop3, corvane::kAccountSecurityStartTls,
+                                         dovecot_.pop3_port(), sink_.port())) != 0) {
     error_ = "the demo mailboxes exist already in " + registry_file;
     return false;
   }
+  // The servers' certificates come from the demo's own CA.
+  corvane::WriteString(corvane::HKEY_CURRENT_USER_ROOT, corvane::CommonPath, "", "CAFile",
+                       certificates_.ca().c_str());
   // Every folder of the IMAP4 mailbox, not INBOX alone.
   corvane::WriteString(corvane::HKEY_CURRENT_USER_ROOT, corvane::CommonPath, "", "IMAP_Inbox", "*");
   // The quick view shows the first lines of the text too, not the header alone.

@@ -3,7 +3,10 @@
 // ports, the demo user's mailbox seeded with sample mail (INBOX, Archive, Lists), two
 // mailbox accounts (POP3 and IMAP4 on the same mailbox, the sink as their outgoing
 // server, logins stored) written into a registry of its own, and a folder of sample
-// files for the file panel.
+// files for the file panel. Every connection is encrypted: the servers get a throw-away
+// CA and server certificate made at start, and the plugin trusts that CA through its
+// extra CA file setting (IMAP4 with TLS from the first byte, POP3 and SMTP with
+// STARTTLS).
 #pragma once
 
 #include <string>
@@ -11,6 +14,7 @@
 
 #include "tests/support/real_servers.h"
 #include "tests/support/seed_messages.h"
+#include "tests/support/test_certificates.h"
 
 namespace corvane_test {
 
@@ -43,8 +47,10 @@ class DemoSetup {
   SmtpSink& sink() { return sink_; }
   const std::vector<SeedMessage>& messages() const { return messages_; }
   const std::string& error() const { return error_; }
+  const TestCertificates& certificates() const { return certificates_; }
 
  private:
+  TestCertificates certificates_;
   DovecotServer dovecot_;
   SmtpSink sink_;
   std::vector<SeedMessage> messages_;

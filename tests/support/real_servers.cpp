@@ -198,6 +198,11 @@ void DovecotServer::AddUser(const std::string& name, const std::string& password
   WriteWhole(folder_ + "/passwd.new", users);
   fs::rename(folder_ + "/passwd.new", folder_ + "/passwd");
   if (!process_.Running()) return;
+  if (!tls_certificate_.empty()) {
+    // Logins in clear text are refused: wait out the file check instead of trying one.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    return;
+  }
   // Dovecot looks at the file at most once a second and by its time in seconds: wait
   // until the new user can log in.
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -219,9 +224,17 @@ bool DovecotServer::Start() {
   return false;
 }
 
+void DovecotServer::UseTls(const std::string& certificate, const std::string& key) {
+  tls_certificate_ = certificate;
+  tls_key_ = key;
+}
+
 bool DovecotServer::StartOnce() {
   pop3_port_ = FreeLoopbackPort();
   imap_port_ = FreeLoopbackPort();
+  const bool tls = !tls_certificate_.empty();
+  pop3s_port_ = tls ? FreeLoopbackPort() : 0;
+  imaps_port_ = tls ? FreeLoopbackPort() : 0;
   std::string conf = ReadWhole(std::string(CORVANE_SOURCE_DIR) + "/tests/realserver/dovecot.conf.in");
   if (conf.empty()) {
     error_ = "tests/realserver/dovecot.conf.in is missing";
@@ -240,6 +253,12 @@ bool DovecotServer::StartOnce() {
   conf = Replace(conf, "@MAIL_GID@", std::to_string(mail_gid_));
   conf = Replace(conf, "@POP3_PORT@", std::to_string(pop3_port_));
   conf = Replace(conf, "@IMAP_PORT@", std::to_string(imap_port_));
+  conf = Replace(conf, "@POP3S_PORT@", std::to_string(pop3s_port_));
+  conf = Replace(conf, "@IMAPS_PORT@", std::to_string(imaps_port_));
+  conf = Replace(conf, "@SSL_SETTINGS@",
+                 tls ? "ssl = required\nssl_cert = <" + tls_certificate_ + "\nssl_key = <" + tls_key_ +
+                           "\nssl_min_protocol = TLSv1.2\ndisable_plaintext_auth = yes"
+                     : std::string("ssl = no\ndisable_plaintext_auth = no"));
   const std::string conf_path = folder_ + "/dovecot.conf";
   WriteWhole(conf_path, conf);
   if (!process_.Start({FindProgram("dovecot", "/usr/sbin/dovecot"), "-F", "-c", conf_path}, folder_ + "/dovecot.out")) {
@@ -275,19 +294,32 @@ SmtpSink::~SmtpSink() {
   if (getenv("CORVANE_KEEP_SERVER_FOLDERS") == nullptr) fs::remove_all(folder_, ignored);
 }
 
+void SmtpSink::UseTls(const std::string& certificate, const std::string& key, bool implicit) {
+  tls_certificate_ = certificate;
+  tls_key_ = key;
+  tls_implicit_ = implicit;
+}
+
 bool SmtpSink::Start() {
   for (int attempt = 0; attempt < 3; ++attempt) {
     port_ = FreeLoopbackPort();
     // The python3 of the system: the one on PATH may lack aiosmtpd.
-    if (!process_.Start({"/usr/bin/python3", std::string(CORVANE_SOURCE_DIR) + "/tests/realserver/smtp_sink.py",
-                         std::to_string(port_), folder_ + "/store", user_, password_, mechanisms_},
-                        folder_ + "/sink.out")) {
+    std::vector<std::string> argv = {"/usr/bin/python3", std::string(CORVANE_SOURCE_DIR) + "/tests/realserver/smtp_sink.py",
+                                     std::to_string(port_), folder_ + "/store", user_, password_, mechanisms_};
+    if (!tls_certificate_.empty()) {
+      argv.insert(argv.end(), {tls_implicit_ ? "tls" : "starttls", tls_certificate_, tls_key_});
+    }
+    if (!process_.Start(argv, folder_ + "/sink.out")) {
       error_ = "the SMTP sink could not be started";
       return false;
     }
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline && process_.Running()) {
-      if (Greets(port_, "220")) return true;
+      // A sink speaking TLS from the first byte greets nobody in clear: its READY line
+      // says it listens.
+      if (tls_implicit_ ? ReadWhole(folder_ + "/sink.out").find("READY") != std::string::npos : Greets(port_, "220")) {
+        return true;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     error_ = "the SMTP sink did not greet:\n" + ReadWhole(folder_ + "/sink.out");

@@ -36,6 +36,9 @@ class DovecotServer {
   DovecotServer(const DovecotServer&) = delete;
   DovecotServer& operator=(const DovecotServer&) = delete;
 
+  // Before Start: TLS with this certificate and key (PEM files), required for every
+  // login: implicit on pop3s_port() and imaps_port(), STARTTLS on the clear ports.
+  void UseTls(const std::string& certificate, const std::string& key);
   // Starts it and waits until both ports greet; false with the reason in error().
   bool Start();
   void Stop();
@@ -50,6 +53,8 @@ class DovecotServer {
 
   int pop3_port() const { return pop3_port_; }
   int imap_port() const { return imap_port_; }
+  int pop3s_port() const { return pop3s_port_; }  // 0 without TLS
+  int imaps_port() const { return imaps_port_; }
   const std::string& folder() const { return folder_; }
   const std::string& error() const { return error_; }
   // The end of Dovecot's own log, for failure reports.
@@ -63,6 +68,10 @@ class DovecotServer {
   bool own_base_dir_ = false;
   int pop3_port_ = 0;
   int imap_port_ = 0;
+  int pop3s_port_ = 0;
+  int imaps_port_ = 0;
+  std::string tls_certificate_;
+  std::string tls_key_;
   unsigned mail_uid_ = 0;
   unsigned mail_gid_ = 0;
   unsigned sequence_ = 0;
@@ -86,6 +95,9 @@ class SmtpSink {
   SmtpSink(const SmtpSink&) = delete;
   SmtpSink& operator=(const SmtpSink&) = delete;
 
+  // Before Start: STARTTLS with this certificate and key, or TLS from the first byte
+  // when `implicit`.
+  void UseTls(const std::string& certificate, const std::string& key, bool implicit);
   bool Start();
   void Stop();
   int port() const { return port_; }
@@ -99,6 +111,9 @@ class SmtpSink {
   std::string user_;
   std::string password_;
   std::string mechanisms_;
+  std::string tls_certificate_;
+  std::string tls_key_;
+  bool tls_implicit_ = false;
   std::string folder_;
   std::string error_;
   int port_ = 0;
