@@ -54,7 +54,9 @@ class IMAP {
   // Commands. A session that is not connected sends nothing and gives 0.
   int Login(const char* user, const char* password);
   int Capability();  // 102 (message 153) when no IMAP4 capability is offered
-  // Reference and pattern go out as written (the pattern setting holds IMAP syntax).
+  // Reference and pattern go out as written (the pattern setting holds IMAP syntax),
+  // but in modified UTF-7 like every mailbox name: the commands that name a mailbox
+  // take it in console text and encode it.
   int List(const char* reference, const char* pattern);
   int Select(const char* mailbox);  // sets Exists
   int Status(const char* mailbox, const char* items);

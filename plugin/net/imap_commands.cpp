@@ -4,6 +4,7 @@
 
 #include "plugin/net/imap.h"
 #include "plugin/net/imap_arguments.h"
+#include "plugin/net/modified_utf7.h"
 #include "plugin/shell/host_ui.h"
 #include "plugin/shell/text.h"
 
@@ -20,6 +21,8 @@ class CommandText {
           AppendQuoted(text_, sizeof text_, argument);
     return *this;
   }
+  // A mailbox name or LIST pattern given in console text, sent in modified UTF-7.
+  CommandText& Mailbox(const char* name) { return Quoted(EncodeMailboxName(name).c_str()); }
   CommandText& Verbatim(const char* argument) {
     ok_ = ok_ && AppendChar(text_, sizeof text_, ' ') &&
           AppendVerbatim(text_, sizeof text_, argument);
@@ -105,7 +108,9 @@ int IMAP::Capability() {
 
 int IMAP::List(const char* reference, const char* pattern) {
   CommandText command("LIST");
-  if (!command.Verbatim(reference).Verbatim(pattern).ok()) return Refuse();
+  if (!command.Verbatim(EncodeMailboxName(reference).c_str()).Verbatim(EncodeMailboxName(pattern).c_str()).ok()) {
+    return Refuse();
+  }
   return RunCommand(command.text(), "LIST");
 }
 
@@ -123,7 +128,7 @@ bool IMAP::FindExists() {
 
 int IMAP::Select(const char* mailbox) {
   CommandText command("SELECT");
-  if (!command.Quoted(mailbox).ok()) return Refuse();
+  if (!command.Mailbox(mailbox).ok()) return Refuse();
   const int result = RunCommand(command.text(), "SELECT");
   if (result == kImapOk && Connected) {
     Exists = 0;
@@ -134,7 +139,7 @@ int IMAP::Select(const char* mailbox) {
 
 int IMAP::Status(const char* mailbox, const char* items) {
   CommandText command("STATUS");
-  if (!command.Quoted(mailbox).Verbatim(items).ok()) return Refuse();
+  if (!command.Mailbox(mailbox).Verbatim(items).ok()) return Refuse();
   return RunCommand(command.text(), "STATUS");
 }
 
@@ -182,31 +187,31 @@ int IMAP::UidStore(const char* uid) {
 
 int IMAP::Create(const char* mailbox) {
   CommandText command("CREATE");
-  if (!command.Quoted(mailbox).ok()) return Refuse();
+  if (!command.Mailbox(mailbox).ok()) return Refuse();
   return RunCommand(command.text(), "CREATE");
 }
 
 int IMAP::DeleteFolder(const char* mailbox) {
   CommandText command("DELETE");
-  if (!command.Quoted(mailbox).ok()) return Refuse();
+  if (!command.Mailbox(mailbox).ok()) return Refuse();
   return RunCommand(command.text(), "DELETE");
 }
 
 int IMAP::Rename(const char* old_name, const char* new_name) {
   CommandText command("RENAME");
-  if (!command.Quoted(old_name).Quoted(new_name).ok()) return Refuse();
+  if (!command.Mailbox(old_name).Mailbox(new_name).ok()) return Refuse();
   return RunCommand(command.text(), "RENAME");
 }
 
 int IMAP::UidCopy(const char* uid, const char* mailbox) {
   CommandText command("UID COPY");
-  if (!IsDecimalNumber(uid) || !command.Verbatim(uid).Quoted(mailbox).ok()) return Refuse();
+  if (!IsDecimalNumber(uid) || !command.Verbatim(uid).Mailbox(mailbox).ok()) return Refuse();
   return RunCommand(command.text(), "UID COPY");
 }
 
 int IMAP::Copy(int number, const char* mailbox) {
   CommandText command("COPY");
-  if (!command.Number(number).Quoted(mailbox).ok()) return Refuse();
+  if (!command.Number(number).Mailbox(mailbox).ok()) return Refuse();
   return RunCommand(command.text(), "COPY");
 }
 

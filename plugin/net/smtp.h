@@ -28,7 +28,8 @@ class SMTP {
   // the one the server lists first tried first and the other after it.
   int HelloAuth(const char* host, int port, const char* user, const char* password);
   // Before a successful hello these give 1 at once and send nothing.
-  int MailFrom(const char* address);
+  // With `utf8` the command asks for SMTPUTF8 (only after the server announced it).
+  int MailFrom(const char* address, bool utf8 = false);
   int RcptTo(const char* address);
   int Data();
   // Sends the text unchanged; with a reply wanted, 250 must follow.
@@ -43,6 +44,7 @@ class SMTP {
   int LogEnabled;
   char ErrorText[1024];
   char AuthMechanisms[1001]; // what the EHLO reply lists after "AUTH ", upper-cased
+  int Utf8Mail;              // 1 when the EHLO reply announced SMTPUTF8
 
   static constexpr size_t kReplyCapacity = 32000;  // a reply holds at most 31,999 bytes
 
