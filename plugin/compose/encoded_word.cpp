@@ -10,9 +10,9 @@
 
 #include "platform/code_page.h"
 #include "platform/text_conversion.h"
-#include "plugin/compose/base64.h"
 #include "plugin/compose/charset_conversion.h"
 #include "plugin/compose/q_encoding.h"
+#include "plugin/shell/base64.h"
 #include "plugin/shell/text.h"
 
 namespace corvane {

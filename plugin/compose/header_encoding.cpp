@@ -5,7 +5,7 @@
 
 #include "platform/code_page.h"
 #include "platform/text_conversion.h"
-#include "plugin/compose/base64.h"
+#include "plugin/shell/base64.h"
 #include "plugin/shell/text.h"
 
 namespace corvane {

@@ -10,7 +10,7 @@
 #include "platform/text_conversion.h"
 
 #include "plugin/panel/expand_name_format.h"
-#include "plugin/panel/next_free_number.h"
+#include "plugin/shell/next_free_number.h"
 #include "plugin/shell/plugin_settings.h"
 #include "plugin/shell/text.h"
 

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/code_page.h"
-#include "plugin/compose/base64.h"
+#include "plugin/shell/base64.h"
 #include "plugin/shell/message_format.h"
 #include "plugin/shell/plugin_settings.h"
 #include "plugin/shell/text.h"

@@ -1,6 +1,6 @@
 // The entry points: the host's only way into the plugin. Whatever they run of the
 // plugin runs under the guard that turns an escaping exception into the fatal-error box.
-#include "plugin/shell/entry_points.h"
+#include "plugin/entry_points.h"
 
 #include <memory>
 #include <mutex>
@@ -61,7 +61,7 @@ HANDLE OpenPlugin(int OpenFrom, intptr_t) {
   if (OpenFrom == OPEN_EDITOR) {
     // The editor's menu works with a panel object of its own and opens no panel.
     SetEditorPanel(panel);
-    RunGuardedVoid("SendFromEditor", [&] { EditorMenu(panel); });
+    RunGuardedVoid("SendFromEditor", [&] { EditorMenu(panel->ForSending()); });
     SetEditorPanel(nullptr);
     delete panel;
     return INVALID_HANDLE_VALUE;
@@ -114,8 +114,10 @@ int GetFiles(HANDLE hPlugin, PluginPanelItem* PanelItem, int ItemsNumber, int Mo
 }
 
 int PutFiles(HANDLE hPlugin, PluginPanelItem* PanelItem, int ItemsNumber, int, int) {
-  return RunGuarded("PutFiles", -1,
-                    [&] { return PutFilesOf(Corvane::FromHandle(hPlugin), PanelItem, ItemsNumber); });
+  return RunGuarded("PutFiles", -1, [&] {
+    Corvane* panel = Corvane::FromHandle(hPlugin);
+    return PutFilesOf(panel->ForSending(), panel->Level == 0, PanelItem, ItemsNumber);
+  });
 }
 
 // FE_BREAK comes from another thread while the host's thread is busy: whatever runs
