@@ -454,7 +454,7 @@ TEST_F(PanelImapTest, NonAsciiFoldersAndUtf8Subjects) {
   ASSERT_EQ(panel().SetDirectory(".."), TRUE) << Errors();
   ASSERT_EQ(panel().SetDirectory("Отчёты 日本語 😀"), TRUE) << Errors();
   EXPECT_EQ(panel().item_count(), 0) << Errors();
-  EXPECT_THAT(harness.ui.Errors(), testing::IsEmpty());
+  EXPECT_TRUE(harness.ui.Errors().empty()) << Errors();
 }
 
 TEST_F(PanelImapTest, MessagesCopiedAndMovedBetweenFolders) {
