@@ -86,6 +86,8 @@ std::string Utf8ToConsole(std::string_view utf8) {
 
 std::string AnsiToConsole(std::string_view ansi) {
   if (ConsoleIsUtf8()) {
+    // Texts the plugin stored on the UTF-8 page are UTF-8 already.
+    if (IsValidUtf8(ansi)) return std::string(ansi);
     std::string out;
     ConvertToConsole(ansi, kAnsiCodePage, &out);
     return out;

@@ -36,7 +36,8 @@ std::string Utf8ToConsole(std::string_view utf8);
 // CP866 text to UTF-8, whatever the console page; '?' where the set has no character.
 std::string EightBitToUtf8(std::string_view cp866);
 
-// Windows text to console text.
+// Windows text to console text; on the UTF-8 page text that reads as UTF-8 (as the
+// plugin stores what is typed there) stays as it is.
 std::string AnsiToConsole(std::string_view ansi);
 
 }  // namespace platform

@@ -97,6 +97,7 @@ TEST(ConsoleTextTest, TheUtf8PageKeepsTextAndMendsBadBytes) {
   EXPECT_EQ(ConsoleToUtf8("Привет 😀"), "Привет 😀");
   EXPECT_EQ(Utf8ToConsole("a\xFF"), "a\uFFFD");
   EXPECT_EQ(AnsiToConsole("\xCF\xF0\xE8\xE2\xE5\xF2"), "Привет");
+  EXPECT_EQ(AnsiToConsole("Почта"), "Почта");
 }
 
 }  // namespace
