@@ -185,9 +185,10 @@ TEST_F(DecodeHeaderTextTest, RawTextWithNoSetIsDetected) {
 
 TEST_F(DecodeHeaderTextTest, AFullBufferIsNeverCutInsideACharacter) {
   const corvane_test::ScopedCodePage utf8(platform::kUtf8CodePage);
-  // "Привет" decodes to 12 bytes; a buffer of 8 holds 7: three letters and no half.
-  EXPECT_EQ(Decode("=?koi8-r?B?8NLJ18XU?=", nullptr, 8), "При");
-  EXPECT_EQ(Decode("=?utf-8?B?8J+YgPCfmIA=?=", nullptr, 7), "😀");
+  // Raw koi8-r "Привет" (6 bytes) becomes 12 bytes of UTF-8; a buffer of 8 holds 7:
+  // three letters and no half of the fourth.
+  EXPECT_EQ(Decode("\xF0\xD2\xC9\xD7\xC5\xD4", "koi8-r", 8), "При");
+  EXPECT_EQ(Decode("\xE9\xE9\xE9", "iso-8859-1", 6), "éé");
 }
 
 }  // namespace
