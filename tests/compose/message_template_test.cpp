@@ -15,9 +15,9 @@
 #include "plugin/shell/settings_store.h"
 #include "plugin/shell/startup.h"
 #include "plugin/shell/text.h"
+#include "tests/support/code_page_scope.h"
 #include "tests/support/outgoing_mail.h"
 #include "tests/support/plugin_harness.h"
-#include "tests/support/code_page_scope.h"
 
 namespace corvane {
 namespace {
