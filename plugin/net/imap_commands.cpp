@@ -22,7 +22,14 @@ class CommandText {
     return *this;
   }
   // A mailbox name or LIST pattern given in console text, sent in modified UTF-7.
-  CommandText& Mailbox(const char* name) { return Quoted(EncodeMailboxName(name).c_str()); }
+  // A line break is refused as in any argument, not encoded into the name.
+  CommandText& Mailbox(const char* name) {
+    if (std::strpbrk(name, "\r\n") != nullptr) {
+      ok_ = false;
+      return *this;
+    }
+    return Quoted(EncodeMailboxName(name).c_str());
+  }
   CommandText& Verbatim(const char* argument) {
     ok_ = ok_ && AppendChar(text_, sizeof text_, ' ') &&
           AppendVerbatim(text_, sizeof text_, argument);
@@ -108,7 +115,8 @@ int IMAP::Capability() {
 
 int IMAP::List(const char* reference, const char* pattern) {
   CommandText command("LIST");
-  if (!command.Verbatim(EncodeMailboxName(reference).c_str()).Verbatim(EncodeMailboxName(pattern).c_str()).ok()) {
+  if (std::strpbrk(reference, "\r\n") != nullptr || std::strpbrk(pattern, "\r\n") != nullptr ||
+      !command.Verbatim(EncodeMailboxName(reference).c_str()).Verbatim(EncodeMailboxName(pattern).c_str()).ok()) {
     return Refuse();
   }
   return RunCommand(command.text(), "LIST");
