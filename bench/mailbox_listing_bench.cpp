@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_accounts.h"
 #include "bench/bench_rounds.h"
-#include "plugin/config/mailbox_account.h"
 #include "plugin/panel/corvane.h"
 #include "plugin/shell/plugin_settings.h"
 #include "plugin/shell/text.h"
@@ -59,21 +59,6 @@ std::vector<corvane_test::SeedMessage> MailboxOf(int count) {
                                                  corvane_test::FillerBody(400 + (i * 37) % 3000, i)));
   }
   return messages;
-}
-
-void AddAccount(const char* name, uint32_t type, int port) {
-  corvane::MailboxAccount account{};
-  corvane::CopyText(account.MailboxName, name);
-  corvane::CopyText(account.UserName, "Bench");
-  corvane::CopyText(account.EMail, "bench@corvane.test");
-  corvane::CopyText(account.SMTPserver, "127.0.0.1");
-  account.SMTPport = 25;
-  corvane::CopyText(account.POPserver, "127.0.0.1");
-  account.POPport = static_cast<uint32_t>(port);
-  corvane::CopyText(account.Login, kUser);
-  corvane::CopyText(account.Password, kPassword);
-  account.Type = type;
-  corvane::CreateMailbox(account);
 }
 
 void Record(benchmark::State& state, const std::string& tool, double seconds) {
@@ -207,8 +192,8 @@ int main(int argc, char** argv) {
     fprintf(stderr, "Dovecot did not start: %s\n", dovecot.error().c_str());
     return 1;
   }
-  AddAccount("Bench POP3", corvane::kMailboxPop3, dovecot.pop3_port());
-  AddAccount("Bench IMAP4", corvane::kMailboxImap4, dovecot.imap_port());
+  corvane_bench::AddAccount("Bench POP3", corvane::kMailboxPop3, dovecot.pop3_port(), kUser, kPassword);
+  corvane_bench::AddAccount("Bench IMAP4", corvane::kMailboxImap4, dovecot.imap_port(), kUser, kPassword);
   // Five rounds of three listings by each.
   corvane_bench::RegisterRounds({{"BM_CorvanePop3Listing", BM_CorvanePop3Listing},
                                  {"BM_Poplib", BM_Poplib},

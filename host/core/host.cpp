@@ -67,6 +67,8 @@ int Host::Configure(int item) {
   int result = entries_.Configure(item);
   ui_.PluginCallEnded();
   ShowPendingFatalErrors();
+  // Settings decide the panel's columns and titles.
+  if (panel_.is_open()) panel_.RefreshDescription();
   return result;
 }
 

@@ -68,6 +68,7 @@ void PluginPanel::SetItems(const std::vector<PluginPanelItem>& items) {
   items_ = std::move(copies);
   for (OwnedItem& owned : items_) owned.Bind();
   current_ = 0;
+  ++listing_version_;
 }
 
 bool PluginPanel::Open(int open_from, intptr_t item) {
@@ -94,7 +95,8 @@ void PluginPanel::Close() {
   HANDLE handle = handle_;
   handle_ = nullptr;
   items_.clear();
-  pending_update_ = pending_close_ = false;
+  ++listing_version_;
+  pending_update_ = pending_close_ = pending_description_ = false;
   {
     // The panel object is going: a break must not reach it any more.
     CallScope scope(&depth_, host_.ui(), INVALID_HANDLE_VALUE);
@@ -141,6 +143,7 @@ void PluginPanel::RefreshDescription() {
     }
   }
   description_ = std::move(d);
+  ++description_version_;
 }
 
 bool PluginPanel::Read(int op_mode) {
@@ -163,6 +166,7 @@ bool PluginPanel::Read(int op_mode) {
   }
   items_ = std::move(copies);
   for (OwnedItem& owned : items_) owned.Bind();
+  ++listing_version_;
   ClearSelection();
   if (pending_keep_selection_) {
     for (const std::string& name : selected) Select(name, true);
@@ -174,7 +178,7 @@ bool PluginPanel::Read(int op_mode) {
   return result != 0;
 }
 
-void PluginPanel::AfterCall() {
+void PluginPanel::AfterCall(bool may_change_description) {
   host_.ShowPendingFatalErrors();
   if (depth_ > 0) return;
   if (pending_close_) {
@@ -182,7 +186,8 @@ void PluginPanel::AfterCall() {
     Close();
     return;
   }
-  RefreshDescription();
+  if (may_change_description || pending_description_) RefreshDescription();
+  pending_description_ = false;
   if (pending_update_) {
     pending_update_ = false;
     Read();
@@ -268,7 +273,8 @@ int PluginPanel::ProcessKey(int key, unsigned control_state) {
     CallScope scope(&depth_, host_.ui(), handle_);
     result = host_.plugin().ProcessKey(handle_, key, control_state);
   }
-  AfterCall();
+  // Keys the plugin leaves to the host (the cursor keys, mostly) change nothing of it.
+  AfterCall(result != 0);
   return result;
 }
 
@@ -357,6 +363,7 @@ int PluginPanel::Control(int command, void* param) {
       pending_keep_selection_ = param != nullptr;
       break;
     case FCTL_REDRAWPANEL:
+      pending_description_ = true;
       break;
     case FCTL_SETSELECTION: {
       auto* info = static_cast<const PanelInfo*>(param);
@@ -370,6 +377,7 @@ int PluginPanel::Control(int command, void* param) {
       if (mode == nullptr) return FALSE;
       view_mode_ = *mode;
       call.number = *mode;
+      pending_description_ = true;
       break;
     }
     default:

@@ -4,6 +4,11 @@
 //
 // Control requests that change the panel (update, close) are carried out after the
 // running entry point returns, never inside it.
+//
+// The description (GetOpenPluginInfo) is asked for again only after a call that can
+// change it: opening, a listing, SetDirectory, GetFiles, PutFiles, DeleteFiles, a
+// ProcessKey the plugin handled, the plugin's own Control requests, configuration.
+// Drawing reads the copy. The versions tell a view what it may keep between draws.
 #pragma once
 
 #include <array>
@@ -66,6 +71,8 @@ class PluginPanel {
   int PutFiles(std::vector<PluginPanelItem>& items, bool move = false, int op_mode = 0);
   int ProcessKey(int key, unsigned control_state);
   int ProcessEvent(int event, void* param);
+  // Asks GetOpenPluginInfo again (after a call the panel does not see, such as
+  // Configure).
   void RefreshDescription();
   // Puts a listing into the panel from the host side, without the plugin: the way a
   // host or a test feeds items that GetFindData did not give. The items are copied
@@ -91,6 +98,10 @@ class PluginPanel {
   const std::vector<ControlCall>& control_log() const { return control_log_; }
   void ClearControlLog() { control_log_.clear(); }
   int last_find_data_result() const { return last_find_data_result_; }
+  // Change with every new set of items (a listing) and every description read; the
+  // selection and the current item change neither.
+  uint64_t listing_version() const { return listing_version_; }
+  uint64_t description_version() const { return description_version_; }
 
   // The Control service for this panel.
   int Control(int command, void* param);
@@ -105,7 +116,9 @@ class PluginPanel {
   static OwnedItem Copy(const PluginPanelItem& source);
   static OwnedItem Dots();
   std::vector<PluginPanelItem> Chosen(bool current_only = false) const;  // selected items, or the current one
-  void AfterCall();
+  // Carries out the deferred requests; reads the description again when the call may
+  // have changed it.
+  void AfterCall(bool may_change_description = true);
 
   Host& host_;
   HANDLE handle_ = nullptr;
@@ -117,7 +130,9 @@ class PluginPanel {
   std::vector<ControlCall> control_log_;
   bool pending_update_ = false, pending_keep_selection_ = false, pending_close_ = false;
   int depth_ = 0;  // entry points running; deferred requests wait for 0
+  bool pending_description_ = false;  // a Control request asked for a new look
   int last_find_data_result_ = 0;
+  uint64_t listing_version_ = 0, description_version_ = 0;
 };
 
 }  // namespace host

@@ -6,6 +6,7 @@
 
 #include "host/core/host.h"
 #include "host/tui/glyphs.h"
+#include "host/tui/key_table.h"
 #include "host/tui/key_bar.h"
 #include "host/tui/plugin_view.h"
 #include "host/tui/screen.h"
@@ -73,7 +74,7 @@ void App::Run() {
 }
 
 void App::Draw() {
-  if (plugin_side_ >= 0) host_.panel().RefreshDescription();
+  // The plugin's description is the copy read after its last call that could change it.
   DrawPanels();
   Screen& screen = ui_.screen();
   screen.SetCursor(0, 0, false);
@@ -105,10 +106,16 @@ void App::DrawPanels() {
 }
 
 void App::DrawSide(int side, int x, int width, int height) {
-  PanelView& view = views_[side];
+  PanelView& view = plugin_side_ == side ? plugin_view_ : views_[side];
   if (plugin_side_ == side) {
     RebuildOrder();
-    FillPluginView(host_.panel(), sides_[side].order, &view);
+    // A key press in a long listing redraws over the rows already made.
+    if (plugin_rows_side_ != side || plugin_rows_version_ != sides_[side].order_version) {
+      FillPluginRows(host_.panel(), sides_[side].order, &view);
+      plugin_rows_side_ = side;
+      plugin_rows_version_ = sides_[side].order_version;
+    }
+    UpdatePluginView(host_.panel(), sides_[side].order, &view);
     view.top = sides_[side].top;
     view.hint = EmptyPanelHint();
   } else {
@@ -209,42 +216,42 @@ bool App::HandleKey(const Key& key) {
 }
 
 bool App::HandleGlobalKey(const Key& key, bool* quit) {
-  if (key.Is(VK_F10)) {
-    if (ui_.Ask("Quit", {"Do you want to quit Corvane?"}, {"Yes", "No"}) == 0) *quit = true;
-    return true;
-  }
-  if (key.Is(VK_TAB)) {
-    active_ = 1 - active_;
-    return true;
-  }
-  if (key.Is(VK_F1, PKF_ALT)) {
-    DisksMenu(0);
-    return true;
-  }
-  if (key.Is(VK_F2, PKF_ALT)) {
-    DisksMenu(1);
-    return true;
-  }
-  if (key.Is(VK_F11)) {
-    PluginsMenu();
-    return true;
-  }
-  if (key.Is(VK_F9) || key.Is(VK_F9, PKF_ALT | PKF_SHIFT)) {
-    ConfigurationMenu();
-    return true;
-  }
-  if (key.Is('Q', PKF_CONTROL)) {
-    quick_view_on_ = !quick_view_on_;
-    quick_view_ = QuickView();
-    return true;
-  }
-  if (key.Is('B', PKF_CONTROL)) {
-    // Shift comes first: its keys are the ones a terminal shows least.
-    static const int next_group[kKeyBarGroups] = {3, 2, 4, 1, 5, 6, 0};
-    key_bar_group_ = next_group[key_bar_group_];
-    return true;
-  }
-  return false;
+  using Action = void (*)(App&, bool* quit);
+  static const KeyBinding<Action> kGlobalKeys[] = {
+      {VK_F10, 0, 0,
+       [](App& app, bool* quit) {
+         if (app.ui_.Ask("Quit", {"Do you want to quit Corvane?"}, {"Yes", "No"}) == 0) *quit = true;
+       }},
+      {VK_TAB, 0, 0, [](App& app, bool*) { app.active_ = 1 - app.active_; }},
+      {VK_F1, PKF_ALT, 0, [](App& app, bool*) { app.DisksMenu(0); }},
+      {VK_F2, PKF_ALT, 0, [](App& app, bool*) { app.DisksMenu(1); }},
+      {VK_F11, 0, 0, [](App& app, bool*) { app.PluginsMenu(); }},
+      {VK_F9, 0, 0, [](App& app, bool*) { app.ConfigurationMenu(); }},
+      {VK_F9, PKF_ALT | PKF_SHIFT, 0, [](App& app, bool*) { app.ConfigurationMenu(); }},
+      {'Q', PKF_CONTROL, 0,
+       [](App& app, bool*) {
+         app.quick_view_on_ = !app.quick_view_on_;
+         app.quick_view_ = QuickView();
+       }},
+      {'B', PKF_CONTROL, 0,
+       [](App& app, bool*) {
+         // Shift comes first: its keys are the ones a terminal shows least.
+         static const int next_group[kKeyBarGroups] = {3, 2, 4, 1, 5, 6, 0};
+         app.key_bar_group_ = next_group[app.key_bar_group_];
+       }},
+  };
+  const KeyBinding<Action>* binding = FindBinding<Action>(kGlobalKeys, key);
+  if (binding == nullptr) return false;
+  binding->action(*this, quit);
+  return true;
+}
+
+bool App::HandleCursorKey(const Key& key) {
+  const KeyBinding<CursorMove>* binding = FindBinding<CursorMove>(kCursorKeys, key);
+  if (binding == nullptr) return false;
+  const CursorMove& move = binding->action;
+  MoveCursor(move.lines + move.pages * PanelListRows(ui_.screen().height() - 1), move.select);
+  return true;
 }
 
 void App::MoveCursor(int delta, bool select) {
@@ -277,80 +284,91 @@ void App::MoveCursor(int delta, bool select) {
 }
 
 void App::HandleLocalKey(const Key& key) {
-  int page = PanelListRows(ui_.screen().height() - 1);
-  if (HandleSortKey(key)) return;
-  if (key.Is(VK_UP)) MoveCursor(-1, false);
-  else if (key.Is(VK_DOWN)) MoveCursor(1, false);
-  else if (key.Is(VK_PRIOR) || key.Is(VK_LEFT)) MoveCursor(-page, false);
-  else if (key.Is(VK_NEXT) || key.Is(VK_RIGHT)) MoveCursor(page, false);
-  else if (key.Is(VK_HOME)) MoveCursor(-(1 << 30), false);
-  else if (key.Is(VK_END)) MoveCursor(1 << 30, false);
-  else if (key.Is(VK_UP, PKF_SHIFT)) MoveCursor(-1, true);
-  else if (key.Is(VK_DOWN, PKF_SHIFT)) MoveCursor(1, true);
-  else if (key.Is(VK_INSERT)) {
-    sides_[active_].local.Toggle(sides_[active_].local.current());
-    MoveCursor(1, false);
-  } else if (key.Is(VK_RETURN)) EnterLocal();
-  else if (key.Is(VK_PRIOR, PKF_CONTROL) || key.Is(VK_BACK)) {
-    std::string child;
-    std::string parent = sides_[active_].local.Parent(&child);
-    if (!child.empty()) ChangeFolder(active_, parent, child);
-  } else if (key.Is('R', PKF_CONTROL)) ReloadLocal(active_);
-  else if (key.Is(VK_F3)) ViewOrEditLocal(false);
-  else if (key.Is(VK_F4)) ViewOrEditLocal(true);
-  else if (key.Is(VK_F5)) {
-    if (plugin_side_ == 1 - active_) PutToPlugin(false);
-    else CopyLocal(false);
-  } else if (key.Is(VK_F6)) {
-    if (plugin_side_ == 1 - active_) PutToPlugin(true);
-    else CopyLocal(true);
-  } else if (key.Is(VK_F7)) MakeFolder();
-  else if (key.Is(VK_F8) || key.Is(VK_DELETE)) DeleteLocal();
-  else if (key.Is(VK_F1)) Help();
-  else if (key.text == U'+' && key.mods == 0) SelectByMask(true);
-  else if (key.text == U'-' && key.mods == 0) SelectByMask(false);
-  else if (key.text == U'*' && key.mods == 0) sides_[active_].local.InvertSelection();
+  using Action = void (*)(App&);
+  static const KeyBinding<Action> kLocalKeys[] = {
+      {VK_INSERT, 0, 0,
+       [](App& app) {
+         LocalPanel& local = app.sides_[app.active_].local;
+         local.Toggle(local.current());
+         app.MoveCursor(1, false);
+       }},
+      {VK_RETURN, 0, 0, [](App& app) { app.EnterLocal(); }},
+      {VK_PRIOR, PKF_CONTROL, 0, [](App& app) { app.LocalParent(); }},
+      {VK_BACK, 0, 0, [](App& app) { app.LocalParent(); }},
+      {'R', PKF_CONTROL, 0, [](App& app) { app.ReloadLocal(app.active_); }},
+      {VK_F3, 0, 0, [](App& app) { app.ViewOrEditLocal(false); }},
+      {VK_F4, 0, 0, [](App& app) { app.ViewOrEditLocal(true); }},
+      {VK_F5, 0, 0, [](App& app) { app.CopyOrPut(false); }},
+      {VK_F6, 0, 0, [](App& app) { app.CopyOrPut(true); }},
+      {VK_F7, 0, 0, [](App& app) { app.MakeFolder(); }},
+      {VK_F8, 0, 0, [](App& app) { app.DeleteLocal(); }},
+      {VK_DELETE, 0, 0, [](App& app) { app.DeleteLocal(); }},
+      {VK_F1, 0, 0, [](App& app) { app.Help(); }},
+      {0, 0, U'+', [](App& app) { app.SelectByMask(true); }},
+      {0, 0, U'-', [](App& app) { app.SelectByMask(false); }},
+      {0, 0, U'*', [](App& app) { app.sides_[app.active_].local.InvertSelection(); }},
+  };
+  if (HandleSortKey(key) || HandleCursorKey(key)) return;
+  if (const KeyBinding<Action>* binding = FindBinding<Action>(kLocalKeys, key)) binding->action(*this);
+}
+
+void App::LocalParent() {
+  std::string child;
+  std::string parent = sides_[active_].local.Parent(&child);
+  if (!child.empty()) ChangeFolder(active_, parent, child);
+}
+
+void App::CopyOrPut(bool move) {
+  // Into the plugin's panel when it is the other one.
+  if (plugin_side_ == 1 - active_) PutToPlugin(move);
+  else CopyLocal(move);
 }
 
 void App::HandlePluginKey(const Key& key) {
+  using Action = void (*)(App&);
+  static const KeyBinding<Action> kPluginKeys[] = {
+      {VK_INSERT, 0, 0,
+       [](App& app) {
+         PluginPanel& panel = app.host_.panel();
+         if (panel.item_count() > 0 && std::string_view(panel.item(panel.current()).FindData.cFileName) != "..") {
+           panel.Select(panel.current(), !panel.selected(panel.current()));
+         }
+         app.MoveCursor(1, false);
+       }},
+      {VK_RETURN, 0, 0, [](App& app) { app.EnterPlugin(); }},
+      {VK_PRIOR, PKF_CONTROL, 0, [](App& app) { app.PluginParent(); }},
+      {VK_BACK, 0, 0, [](App& app) { app.PluginParent(); }},
+      {'R', PKF_CONTROL, 0,
+       [](App& app) {
+         app.host_.panel().Read();
+         app.AfterPluginCall();
+       }},
+      {VK_F3, 0, 0, [](App& app) { app.ViewPluginFile(); }},
+      {VK_F5, 0, 0, [](App& app) { app.CopyFromPlugin(false); }},
+      {VK_F6, 0, 0, [](App& app) { app.CopyFromPlugin(true); }},
+      {VK_F8, 0, 0, [](App& app) { app.DeleteFromPlugin(); }},
+      {VK_DELETE, 0, 0, [](App& app) { app.DeleteFromPlugin(); }},
+      {VK_F1, 0, 0, [](App& app) { app.Help(); }},
+      {0, 0, U'+', [](App& app) { app.SelectByMask(true); }},
+      {0, 0, U'-', [](App& app) { app.SelectByMask(false); }},
+      {0, 0, U'*',
+       [](App& app) {
+         PluginPanel& panel = app.host_.panel();
+         for (int i = 0; i < panel.item_count(); ++i) {
+           bool folder = panel.item(i).FindData.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+           if (!folder) panel.Select(i, !panel.selected(i));
+         }
+       }},
+  };
+  if (HandleSortKey(key) || HandleCursorKey(key)) return;
+  if (const KeyBinding<Action>* binding = FindBinding<Action>(kPluginKeys, key)) binding->action(*this);
+}
+
+void App::DeleteFromPlugin() {
   PluginPanel& panel = host_.panel();
-  int page = PanelListRows(ui_.screen().height() - 1);
-  if (HandleSortKey(key)) return;
-  if (key.Is(VK_UP)) MoveCursor(-1, false);
-  else if (key.Is(VK_DOWN)) MoveCursor(1, false);
-  else if (key.Is(VK_PRIOR) || key.Is(VK_LEFT)) MoveCursor(-page, false);
-  else if (key.Is(VK_NEXT) || key.Is(VK_RIGHT)) MoveCursor(page, false);
-  else if (key.Is(VK_HOME)) MoveCursor(-(1 << 30), false);
-  else if (key.Is(VK_END)) MoveCursor(1 << 30, false);
-  else if (key.Is(VK_UP, PKF_SHIFT)) MoveCursor(-1, true);
-  else if (key.Is(VK_DOWN, PKF_SHIFT)) MoveCursor(1, true);
-  else if (key.Is(VK_INSERT)) {
-    if (panel.item_count() > 0 && std::string_view(panel.item(panel.current()).FindData.cFileName) != "..") {
-      panel.Select(panel.current(), !panel.selected(panel.current()));
-    }
-    MoveCursor(1, false);
-  } else if (key.Is(VK_RETURN)) EnterPlugin();
-  else if (key.Is(VK_PRIOR, PKF_CONTROL) || key.Is(VK_BACK)) PluginParent();
-  else if (key.Is('R', PKF_CONTROL)) {
-    panel.Read();
-    AfterPluginCall();
-  } else if (key.Is(VK_F3)) ViewPluginFile();
-  else if (key.Is(VK_F5)) CopyFromPlugin(false);
-  else if (key.Is(VK_F6)) CopyFromPlugin(true);
-  else if (key.Is(VK_F8) || key.Is(VK_DELETE)) {
-    if (panel.item_count() > 0) {
-      panel.DeleteFiles(0);
-      AfterPluginCall();
-    }
-  } else if (key.Is(VK_F1)) Help();
-  else if (key.text == U'+' && key.mods == 0) SelectByMask(true);
-  else if (key.text == U'-' && key.mods == 0) SelectByMask(false);
-  else if (key.text == U'*' && key.mods == 0) {
-    for (int i = 0; i < panel.item_count(); ++i) {
-      bool folder = panel.item(i).FindData.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-      if (!folder) panel.Select(i, !panel.selected(i));
-    }
-  }
+  if (panel.item_count() == 0) return;
+  panel.DeleteFiles(0);
+  AfterPluginCall();
 }
 
 void App::Help() { ui_.ShowHelp(plugin_side_ == active_ ? "Contents" : ":FileManager"); }

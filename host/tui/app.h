@@ -35,6 +35,11 @@ class App {
   struct Side {
     LocalPanel local;
     std::vector<int> order;  // plugin items in display order
+    // What the order was made from: it is made again only when one of them changes.
+    bool order_made = false;
+    uint64_t order_listing = 0;
+    PanelSort order_sort;
+    uint64_t order_version = 0;  // counts the orders made
     int top = 0;
     PanelSort sort;
     bool sort_kept = false;  // the user chose the order (now or in an earlier run)
@@ -56,11 +61,14 @@ class App {
   bool HandleGlobalKey(const Key& key, bool* quit);
   void HandleLocalKey(const Key& key);
   void HandlePluginKey(const Key& key);
+  bool HandleCursorKey(const Key& key);  // true when the key moved the cursor
   void MoveCursor(int delta, bool select);
 
   // Local panel.
   void ChangeFolder(int side, const std::string& folder, const std::string& cursor_name = "");
   void EnterLocal();
+  void LocalParent();
+  void CopyOrPut(bool move);
   void CopyLocal(bool move);
   void DeleteLocal();
   void MakeFolder();
@@ -74,6 +82,7 @@ class App {
   void AfterPluginCall();
   void EnterPlugin();
   void PluginParent();
+  void DeleteFromPlugin();
   void CopyFromPlugin(bool move);
   void PutToPlugin(bool move);
   void ViewPluginFile();
@@ -117,6 +126,10 @@ class App {
   // While Shift+arrows select: 1 selecting, 0 unselecting (the first entry decided), -1 none.
   int shift_selection_ = -1;
   PanelView views_[2];
+  // The plugin panel's rows, kept between draws while its order stands.
+  PanelView plugin_view_;
+  int plugin_rows_side_ = -1;
+  uint64_t plugin_rows_version_ = 0;
   bool quick_view_on_ = false;
   QuickView quick_view_;
   bool searching_ = false;

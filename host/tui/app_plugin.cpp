@@ -89,7 +89,15 @@ void App::AfterPluginCall() {
 
 void App::RebuildOrder() {
   if (plugin_side_ < 0) return;
-  sides_[plugin_side_].order = PluginDisplayOrder(host_.panel(), SortOf(plugin_side_));
+  Side& side = sides_[plugin_side_];
+  const PluginPanel& panel = host_.panel();
+  PanelSort sort = SortOf(plugin_side_);
+  if (side.order_made && side.order_listing == panel.listing_version() && side.order_sort == sort) return;
+  side.order = PluginDisplayOrder(panel, sort);
+  side.order_made = true;
+  side.order_listing = panel.listing_version();
+  side.order_sort = sort;
+  ++side.order_version;
 }
 
 void App::EnterPlugin() {

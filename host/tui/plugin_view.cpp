@@ -51,6 +51,26 @@ std::vector<int> PluginDisplayOrder(const PluginPanel& panel, const PanelSort& s
 }
 
 void FillPluginView(const PluginPanel& panel, const std::vector<int>& order, PanelView* view) {
+  FillPluginRows(panel, order, view);
+  UpdatePluginView(panel, order, view);
+}
+
+void FillPluginRows(const PluginPanel& panel, const std::vector<int>& order, PanelView* view) {
+  view->rows.clear();
+  view->rows.reserve(order.size());
+  for (int index : order) {
+    const PluginPanelItem& item = panel.item(index);
+    PanelRow row;
+    row.name = ConsoleGlyphs(item.FindData.cFileName);
+    row.folder = IsFolder(item);
+    row.size = SizeOf(item);
+    row.mtime = UnixTime(item.FindData.ftLastWriteTime);
+    for (int c = 0; c < 10; ++c) row.custom.push_back(ConsoleGlyphs(panel.column(index, c)));
+    view->rows.push_back(std::move(row));
+  }
+}
+
+void UpdatePluginView(const PluginPanel& panel, const std::vector<int>& order, PanelView* view) {
   const PanelDescription& d = panel.description();
   view->title = ConsoleGlyphs(d.title.empty() ? d.cur_dir : d.title);
   const PanelModeInfo* mode = CurrentMode(panel);
@@ -64,25 +84,18 @@ void FillPluginView(const PluginPanel& panel, const std::vector<int>& order, Pan
     view->column_titles.clear();
   }
   view->highlight_folders = (d.flags & OPIF_USEHIGHLIGHTING) != 0;
-  view->rows.clear();
   int current_row = 0;
   int selected = 0;
   uint64_t selected_bytes = 0;
-  for (size_t r = 0; r < order.size(); ++r) {
-    const PluginPanelItem& item = panel.item(order[r]);
-    PanelRow row;
-    row.name = ConsoleGlyphs(item.FindData.cFileName);
-    row.folder = IsFolder(item);
-    row.selected = (item.Flags & PPIF_SELECTED) != 0;
-    row.size = SizeOf(item);
-    row.mtime = UnixTime(item.FindData.ftLastWriteTime);
-    for (int c = 0; c < 10; ++c) row.custom.push_back(ConsoleGlyphs(panel.column(order[r], c)));
+  const size_t rows = std::min(order.size(), view->rows.size());
+  for (size_t r = 0; r < rows; ++r) {
+    PanelRow& row = view->rows[r];
+    row.selected = (panel.item(order[r]).Flags & PPIF_SELECTED) != 0;
     if (row.selected) {
       ++selected;
       selected_bytes += row.size;
     }
     if (order[r] == panel.current()) current_row = static_cast<int>(r);
-    view->rows.push_back(std::move(row));
   }
   view->current = current_row;
   view->status.clear();

@@ -16,7 +16,14 @@ namespace host {
 std::vector<int> PluginDisplayOrder(const PluginPanel& panel, const PanelSort& sort);
 
 // Fills the view; the mode is the panel's view mode when the plugin describes it.
+// The same as FillPluginRows followed by UpdatePluginView.
 void FillPluginView(const PluginPanel& panel, const std::vector<int>& order, PanelView* view);
+// The rows' texts, sizes and times, which change only with the listing or the order:
+// the costly part, done once per listing rather than on every draw.
+void FillPluginRows(const PluginPanel& panel, const std::vector<int>& order, PanelView* view);
+// What changes between draws over the same rows: title, columns, the selection, the
+// current row, the status line and the selection summary.
+void UpdatePluginView(const PluginPanel& panel, const std::vector<int>& order, PanelView* view);
 
 // Seconds since 1970 of a file time, -1 for a zero time.
 int64_t UnixTime(const FILETIME& time);

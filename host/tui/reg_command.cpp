@@ -47,27 +47,21 @@ bool Plain(unsigned char b) {
   return (b >= 0x80 && b <= 0xAF) || (b >= 0xE0 && b <= 0xF1);
 }
 
-std::vector<std::string> Subkeys(RegKey key) {
+// The names RegEnumKey or RegEnumValue gives, by index until it refuses one.
+std::vector<std::string> Enumerate(RegKey key, int (*enumerate)(RegKey, uint32_t, char*, uint32_t*)) {
   std::vector<std::string> names;
   for (uint32_t i = 0;; ++i) {
     char name[1024];
     uint32_t size = sizeof name;
-    if (platform::RegEnumKey(key, i, name, &size) != platform::kRegOk) break;
+    if (enumerate(key, i, name, &size) != platform::kRegOk) break;
     names.push_back(name);
   }
   return names;
 }
 
-std::vector<std::string> ValueNames(RegKey key) {
-  std::vector<std::string> names;
-  for (uint32_t i = 0;; ++i) {
-    char name[1024];
-    uint32_t size = sizeof name;
-    if (platform::RegEnumValue(key, i, name, &size) != platform::kRegOk) break;
-    names.push_back(name);
-  }
-  return names;
-}
+std::vector<std::string> Subkeys(RegKey key) { return Enumerate(key, platform::RegEnumKey); }
+
+std::vector<std::string> ValueNames(RegKey key) { return Enumerate(key, platform::RegEnumValue); }
 
 bool ReadValue(RegKey key, const std::string& name, uint32_t* type, std::string* data) {
   uint32_t size = 0;

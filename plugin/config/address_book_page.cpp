@@ -39,9 +39,9 @@ void AddressBookPage(const char* item_text) {
   FarDialogItem items[kItemCount];
   ExpandDialogTemplate(kTemplate, items, kItemCount);
 
-  ReadCommonString("AdrBookFld", AdrBookFld, sizeof(AdrBookFld), kDefaultAdrBookFld);
-  ReadCommonString("AdrBookDelim", AdrBookDelim, sizeof(AdrBookDelim), kDefaultAdrBookDelim);
-  ReadCommonString("AdrBookSort", AdrBookSort, sizeof(AdrBookSort), kDefaultAdrBookSort);
+  ReadPluginSetting("AdrBookFld");
+  ReadPluginSetting("AdrBookDelim");
+  ReadPluginSetting("AdrBookSort");
 
   FillItemText(&items[kFields], AdrBookFld);
   FillItemText(&items[kDelimiter], AdrBookDelim);
@@ -55,9 +55,9 @@ void AddressBookPage(const char* item_text) {
                         : items[kSortByComment].Param.Selected ? "C"
                                                                : "N");
 
-  WriteCommonString("AdrBookFld", AdrBookFld);
-  WriteCommonString("AdrBookDelim", AdrBookDelim);
-  WriteCommonString("AdrBookSort", AdrBookSort);
+  WritePluginSetting("AdrBookFld");
+  WritePluginSetting("AdrBookDelim");
+  WritePluginSetting("AdrBookSort");
 }
 
 }  // namespace corvane

@@ -89,8 +89,8 @@ void CharsetPage(CharsetTable* charsets, const char* item_text) {
   FarDialogItem items[kItemCount];
   ExpandDialogTemplate(kTemplate, items, kItemCount);
 
-  ReadCommonString("DefaultCharset", DefaultCharset, sizeof(DefaultCharset), kDefaultCharsetName);
-  ReadCommonString("DefaultOutCharset", DefaultOutCharset, sizeof(DefaultOutCharset), kDefaultCharsetName);
+  ReadPluginSetting("DefaultCharset");
+  ReadPluginSetting("DefaultOutCharset");
   LoadUserCharsets(charsets);
 
   FillIncoming(*charsets, items);
@@ -126,8 +126,8 @@ void CharsetPage(CharsetTable* charsets, const char* item_text) {
     CopyText(entry.TablePrefix, kPrefixSize, items[kUserItems[set][1]].Data);
   }
 
-  WriteCommonString("DefaultCharset", DefaultCharset);
-  WriteCommonString("DefaultOutCharset", DefaultOutCharset);
+  WritePluginSetting("DefaultCharset");
+  WritePluginSetting("DefaultOutCharset");
   for (int set = 0; set < 3; ++set) {
     WriteCommonString(kCharsetValues[set], charsets->Entries[kFirstUserCharset + set].Name);
   }

@@ -32,10 +32,10 @@ void ComposePage(const char* item_text) {
   FarDialogItem items[kItemCount];
   ExpandDialogTemplate(kTemplate, items, kItemCount);
 
-  ReadCommonInt("UseCCFields", &UseCCFields, 0);
-  ReadCommonInt("SearchHeader", &SearchHeader, 0);
-  ReadCommonString("NewMessageScript", NewMessageScript, sizeof(NewMessageScript), "");
-  ReadCommonString("ReplyScript", ReplyScript, sizeof(ReplyScript), "");
+  ReadPluginSetting("UseCCFields");
+  ReadPluginSetting("SearchHeader");
+  ReadPluginSetting("NewMessageScript");
+  ReadPluginSetting("ReplyScript");
 
   items[kUseCCFields].Param.Selected = UseCCFields != 0;
   items[kSearchHeader].Param.Selected = SearchHeader != 0;
@@ -49,10 +49,10 @@ void ComposePage(const char* item_text) {
   CopyText(NewMessageScript, items[kNewMessageScript].Data);
   CopyText(ReplyScript, items[kReplyScript].Data);
 
-  WriteCommonInt("UseCCFields", UseCCFields);
-  WriteCommonString("NewMessageScript", NewMessageScript);
-  WriteCommonString("ReplyScript", ReplyScript);
-  WriteCommonInt("SearchHeader", SearchHeader);
+  WritePluginSetting("UseCCFields");
+  WritePluginSetting("NewMessageScript");
+  WritePluginSetting("ReplyScript");
+  WritePluginSetting("SearchHeader");
 }
 
 }  // namespace corvane

@@ -45,12 +45,12 @@ void ConnectionPage(const char* item_text) {
   FarDialogItem items[kItemCount];
   ExpandDialogTemplate(kTemplate, items, kItemCount);
 
-  ReadAtomicInt("Timeout", Timeout, kDefaultTimeout);
-  ReadCommonInt("QuickViewLines", &QuickViewLines, 0);
-  ReadCommonInt("QuickViewBytes", &QuickViewBytes, 0);
-  ReadCommonInt("ResumeDownload", &ResumeDownload, 0);
-  ReadCommonInt("DebugSession", &DebugSession, 0);
-  ReadCommonString("IMAP_Inbox", IMAP_Inbox, sizeof(IMAP_Inbox), kDefaultImapInbox);
+  ReadPluginSetting("Timeout");
+  ReadPluginSetting("QuickViewLines");
+  ReadPluginSetting("QuickViewBytes");
+  ReadPluginSetting("ResumeDownload");
+  ReadPluginSetting("DebugSession");
+  ReadPluginSetting("IMAP_Inbox");
 
   FillItemNumber(&items[kTimeout], Timeout.load());
   FillItemNumber(&items[kQuickViewLines], QuickViewLines);
@@ -68,12 +68,12 @@ void ConnectionPage(const char* item_text) {
   DebugSession = ItemChecked(items[kDebugSession]);
   CopyText(IMAP_Inbox, items[kImapInbox].Data);
 
-  WriteCommonInt("Timeout", Timeout.load());
-  WriteCommonInt("QuickViewLines", QuickViewLines);
-  WriteCommonInt("QuickViewBytes", QuickViewBytes);
-  WriteCommonInt("ResumeDownload", ResumeDownload);
-  WriteCommonInt("DebugSession", DebugSession);
-  WriteCommonString("IMAP_Inbox", IMAP_Inbox);
+  WritePluginSetting("Timeout");
+  WritePluginSetting("QuickViewLines");
+  WritePluginSetting("QuickViewBytes");
+  WritePluginSetting("ResumeDownload");
+  WritePluginSetting("DebugSession");
+  WritePluginSetting("IMAP_Inbox");
 }
 
 }  // namespace corvane

@@ -21,8 +21,6 @@ enum : int {
 };
 const int kItemCount = 14;
 const char kEmpty[] = "";
-// The page reads the extension through a larger buffer than the start-up read does.
-const size_t kExtensionReadSize = 19;
 
 const DialogTemplateItem kTemplate[kItemCount] = {
     {DI_DOUBLEBOX, 3, 1, 65, 14, 0, 0, 0, 0, TextRef(kEmpty)},
@@ -47,13 +45,13 @@ void FilesPage(const char* item_text) {
   FarDialogItem items[kItemCount];
   ExpandDialogTemplate(kTemplate, items, kItemCount);
 
-  ReadCommonString("Extension", Extension, kExtensionReadSize, kDefaultExtension);
-  ReadCommonInt("LeadZero", &LeadZero, 0);
-  ReadCommonInt("UseNameFt", &UseNameFt, 0);
-  ReadCommonString("NameFormat", NameFormat, sizeof(NameFormat), "");
-  ReadCommonInt("SaveMessages", &SaveMessages, 0);
-  ReadCommonString("SaveDir", SaveDir, sizeof(SaveDir), "");
-  ReadCommonInt("UseMessageDate", &UseMessageDate, 0);
+  ReadPluginSetting("Extension");
+  ReadPluginSetting("LeadZero");
+  ReadPluginSetting("UseNameFt");
+  ReadPluginSetting("NameFormat");
+  ReadPluginSetting("SaveMessages");
+  ReadPluginSetting("SaveDir");
+  ReadPluginSetting("UseMessageDate");
 
   FillItemDigit(&items[kLeadZero], LeadZero);
   FillItemText(&items[kExtension], Extension);
@@ -73,13 +71,13 @@ void FilesPage(const char* item_text) {
   CopyText(SaveDir, items[kSaveDir].Data);
   UseMessageDate = ItemChecked(items[kUseMessageDate]);
 
-  WriteCommonString("Extension", Extension);
-  WriteCommonInt("LeadZero", LeadZero);
-  WriteCommonString("SaveDir", SaveDir);
-  WriteCommonInt("SaveMessages", SaveMessages);
-  WriteCommonInt("UseMessageDate", UseMessageDate);
-  WriteCommonString("NameFormat", NameFormat);
-  WriteCommonInt("UseNameFt", UseNameFt);
+  WritePluginSetting("Extension");
+  WritePluginSetting("LeadZero");
+  WritePluginSetting("SaveDir");
+  WritePluginSetting("SaveMessages");
+  WritePluginSetting("UseMessageDate");
+  WritePluginSetting("NameFormat");
+  WritePluginSetting("UseNameFt");
 }
 
 }  // namespace corvane

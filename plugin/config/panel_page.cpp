@@ -36,11 +36,11 @@ void PanelPage(const char* item_text) {
   FarDialogItem items[kItemCount];
   ExpandDialogTemplate(kTemplate, items, kItemCount);
 
-  ReadCommonInt("AddToDisksMenu", &AddToDisksMenu, 1);
-  ReadCommonInt("DisksMenuDigit", &DisksMenuDigit, 1);
-  ReadCommonString("Columns", Columns, 500, kDefaultColumns);
-  ReadCommonString("Widths", Widths, 500, kDefaultWidths);
-  ReadCommonInt("FullSize", &FullSize, 0);
+  ReadPluginSetting("AddToDisksMenu");
+  ReadPluginSetting("DisksMenuDigit");
+  ReadPluginSetting("Columns");
+  ReadPluginSetting("Widths");
+  ReadPluginSetting("FullSize");
 
   items[kAddToDisksMenu].Param.Selected = AddToDisksMenu != 0;
   FillItemDigit(&items[kDisksMenuDigit], DisksMenuDigit);
@@ -56,11 +56,11 @@ void PanelPage(const char* item_text) {
   CopyText(Widths, items[kWidths].Data);
   FullSize = ItemChecked(items[kFullSize]);
 
-  WriteCommonInt("AddToDisksMenu", AddToDisksMenu);
-  WriteCommonInt("DisksMenuDigit", DisksMenuDigit);
-  WriteCommonString("Widths", Widths);
-  WriteCommonInt("FullSize", FullSize);
-  WriteCommonString("Columns", Columns);
+  WritePluginSetting("AddToDisksMenu");
+  WritePluginSetting("DisksMenuDigit");
+  WritePluginSetting("Widths");
+  WritePluginSetting("FullSize");
+  WritePluginSetting("Columns");
 }
 
 }  // namespace corvane

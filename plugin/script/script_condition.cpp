@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "plugin/script/script_call.h"
 #include "plugin/script/script_expression.h"
 #include "plugin/script/script_lexer.h"
 
@@ -14,23 +13,7 @@ int EvaluateCondition(ScriptContext& context, ScriptValue& result);
 
 // A single variable, literal, function call or parenthesised condition.
 int EvaluateConditionAtom(ScriptContext& context, ScriptValue& result) {
-  if (IsDelimiter(context.token, "(")) {
-    if (EnterNesting(context) != 0) return 1;
-    ScanToken(context);
-    const int failed = EvaluateCondition(context, result);
-    LeaveNesting(context);
-    if (failed != 0) return 1;
-    if (!IsDelimiter(context.token, ")")) return Fail(context, kScriptSyntax);
-    ScanToken(context);
-    return 0;
-  }
-  if (context.token.kind == kFunction) {
-    if (EnterNesting(context) != 0) return 1;
-    const int failed = CallFunction(context, result);
-    LeaveNesting(context);
-    return failed;
-  }
-  return EvaluatePrimary(context, result);
+  return EvaluateAtomWith(context, result, EvaluateCondition);
 }
 
 int EvaluateNegation(ScriptContext& context, ScriptValue& result) {

@@ -40,23 +40,7 @@ int EvaluateIndex(ScriptContext& context, int variable, ScriptValue& result) {
 }
 
 int EvaluateAtom(ScriptContext& context, ScriptValue& result) {
-  if (IsDelimiter(context.token, "(")) {
-    if (EnterNesting(context) != 0) return 1;
-    ScanToken(context);
-    const int failed = EvaluateAdditive(context, result);
-    LeaveNesting(context);
-    if (failed != 0) return 1;
-    if (!IsDelimiter(context.token, ")")) return Fail(context, kScriptSyntax);
-    ScanToken(context);
-    return 0;
-  }
-  if (context.token.kind == kFunction) {
-    if (EnterNesting(context) != 0) return 1;
-    const int failed = CallFunction(context, result);
-    LeaveNesting(context);
-    return failed;
-  }
-  return EvaluatePrimary(context, result);
+  return EvaluateAtomWith(context, result, EvaluateAdditive);
 }
 
 // At most one sign, which only an Integer takes.
@@ -160,6 +144,26 @@ int EvaluateValueStatement(ScriptContext& context, ScriptValue& result) {
   if (EvaluateAdditive(context, result) != 0) return 1;
   PutBackToken(context);
   return 0;
+}
+
+int EvaluateAtomWith(ScriptContext& context, ScriptValue& result, Evaluator parenthesised) {
+  if (IsDelimiter(context.token, "(")) {
+    if (EnterNesting(context) != 0) return 1;
+    ScanToken(context);
+    const int failed = parenthesised(context, result);
+    LeaveNesting(context);
+    if (failed != 0) return 1;
+    if (!IsDelimiter(context.token, ")")) return Fail(context, kScriptSyntax);
+    ScanToken(context);
+    return 0;
+  }
+  if (context.token.kind == kFunction) {
+    if (EnterNesting(context) != 0) return 1;
+    const int failed = CallFunction(context, result);
+    LeaveNesting(context);
+    return failed;
+  }
+  return EvaluatePrimary(context, result);
 }
 
 }  // namespace corvane

@@ -19,4 +19,9 @@ int EvaluateAdditive(ScriptContext& context, ScriptValue& result);
 // A variable (with an optional index), a Number, a String or a Character.
 int EvaluatePrimary(ScriptContext& context, ScriptValue& result);
 
+// An atom of a value or of a condition: `parenthesised` between "(" and ")", a
+// function call, or a primary.
+using Evaluator = int (*)(ScriptContext& context, ScriptValue& result);
+int EvaluateAtomWith(ScriptContext& context, ScriptValue& result, Evaluator parenthesised);
+
 }  // namespace corvane

@@ -1,5 +1,7 @@
 #include "plugin/shell/plugin_settings.h"
 
+#include <cstring>
+
 #include "plugin/shell/password_scrambling.h"
 #include "plugin/shell/settings_store.h"
 #include "plugin/shell/startup.h"
@@ -39,55 +41,104 @@ char PasswordKey[19];
 namespace {
 
 const uint32_t kRoot = HKEY_CURRENT_USER_ROOT;
+constexpr int kAnyNumber = 0x7FFFFFFF;
 
-void ReadInt(const char* name, int* value, int default_value) {
-  corvane::ReadInt(kRoot, CommonPath, "", name, value, default_value);
+using T = SettingType;
+
+// name, type, variable, default number, default text, range, read size (texts)
+const PluginSetting kSettings[] = {
+    {"AddToDisksMenu", T::kNumber, &AddToDisksMenu, 1, nullptr, 0, 1, 0, 0},
+    {"DisksMenuDigit", T::kNumber, &DisksMenuDigit, 1, nullptr, 0, 9, 0, 0},
+    {"Extension", T::kText, Extension, 0, kDefaultExtension, 0, 0, 4, 19},
+    {"DebugSession", T::kNumber, &DebugSession, 0, nullptr, 0, 1, 0, 0},
+    {"LeadZero", T::kNumber, &LeadZero, 0, nullptr, 0, kAnyNumber, 0, 0},
+    {"FullSize", T::kNumber, &FullSize, 0, nullptr, 0, 1, 0, 0},
+    {"Columns", T::kText, Columns, 0, kDefaultColumns, 0, 0, 500, 0},
+    {"Widths", T::kText, Widths, 0, kDefaultWidths, 0, 0, 500, 0},
+    {"DefaultCharset", T::kText, DefaultCharset, 0, kDefaultCharsetName, 0, 0, sizeof(DefaultCharset), 0},
+    {"DefaultOutCharset", T::kText, DefaultOutCharset, 0, kDefaultCharsetName, 0, 0, sizeof(DefaultOutCharset), 0},
+    {"Timeout", T::kSharedNumber, &Timeout, kDefaultTimeout, nullptr, 0, kAnyNumber, 0, 0},
+    {"QuickViewLines", T::kNumber, &QuickViewLines, 0, nullptr, 0, kAnyNumber, 0, 0},
+    {"QuickViewBytes", T::kNumber, &QuickViewBytes, 0, nullptr, 0, kAnyNumber, 0, 0},
+    {"UseCCFields", T::kNumber, &UseCCFields, 0, nullptr, 0, 1, 0, 0},
+    {"SaveMessages", T::kNumber, &SaveMessages, 0, nullptr, 0, 1, 0, 0},
+    {"SaveDir", T::kText, SaveDir, 0, "", 0, 0, sizeof(SaveDir), 0},
+    {"SearchHeader", T::kNumber, &SearchHeader, 0, nullptr, 0, 1, 0, 0},
+    {"ResumeDownload", T::kNumber, &ResumeDownload, 0, nullptr, 0, 1, 0, 0},
+    {"UseMessageDate", T::kNumber, &UseMessageDate, 0, nullptr, 0, 1, 0, 0},
+    {"NewMessageScript", T::kText, NewMessageScript, 0, "", 0, 0, sizeof(NewMessageScript), 0},
+    {"ReplyScript", T::kText, ReplyScript, 0, "", 0, 0, sizeof(ReplyScript), 0},
+    {"NameFormat", T::kText, NameFormat, 0, "", 0, 0, sizeof(NameFormat), 0},
+    {"UseNameFt", T::kNumber, &UseNameFt, 0, nullptr, 0, 1, 0, 0},
+    {"IMAP_Inbox", T::kText, IMAP_Inbox, 0, kDefaultImapInbox, 0, 0, sizeof(IMAP_Inbox), 0},
+    {"AdrBookFld", T::kText, AdrBookFld, 0, kDefaultAdrBookFld, 0, 0, sizeof(AdrBookFld), 0},
+    {"AdrBookDelim", T::kText, AdrBookDelim, 0, kDefaultAdrBookDelim, 0, 0, sizeof(AdrBookDelim), 0},
+    {"AdrBookSort", T::kText, AdrBookSort, 0, kDefaultAdrBookSort, 0, 0, sizeof(AdrBookSort), 0},
+    {"PasswordKey", T::kText, PasswordKey, 0, kDefaultPasswordKey, 0, 0, sizeof(PasswordKey), 0},
+};
+
+void Read(const PluginSetting& setting, size_t read_size) {
+  switch (setting.Type) {
+    case T::kNumber:
+      ReadInt(kRoot, CommonPath, "", setting.Name, static_cast<int*>(setting.Value), setting.DefaultNumber);
+      return;
+    case T::kSharedNumber: {
+      int read = setting.DefaultNumber;
+      ReadInt(kRoot, CommonPath, "", setting.Name, &read, setting.DefaultNumber);
+      static_cast<std::atomic<int>*>(setting.Value)->store(read);
+      return;
+    }
+    case T::kText:
+      ReadString(kRoot, CommonPath, "", setting.Name, static_cast<char*>(setting.Value), setting.DefaultText,
+                 read_size);
+      return;
+  }
 }
 
-void ReadString(const char* name, char* buffer, size_t read_size, const char* default_text) {
-  corvane::ReadString(kRoot, CommonPath, "", name, buffer, default_text, read_size);
+void Write(const PluginSetting& setting) {
+  switch (setting.Type) {
+    case T::kNumber:
+      WriteInt(kRoot, CommonPath, "", setting.Name, *static_cast<const int*>(setting.Value));
+      return;
+    case T::kSharedNumber:
+      WriteInt(kRoot, CommonPath, "", setting.Name, static_cast<const std::atomic<int>*>(setting.Value)->load());
+      return;
+    case T::kText:
+      WriteString(kRoot, CommonPath, "", setting.Name, static_cast<const char*>(setting.Value));
+      return;
+  }
 }
 
 }  // namespace
 
-int ReadAtomicInt(const char* name, std::atomic<int>& value, int default_value) {
-  int read = default_value;
-  int found = corvane::ReadInt(kRoot, CommonPath, "", name, &read, default_value);
-  value.store(read);
-  return found;
+const PluginSetting* PluginSettings(size_t* count) {
+  *count = sizeof(kSettings) / sizeof(kSettings[0]);
+  return kSettings;
+}
+
+const PluginSetting* FindPluginSetting(const char* name) {
+  for (const PluginSetting& setting : kSettings) {
+    if (std::strcmp(setting.Name, name) == 0) return &setting;
+  }
+  return nullptr;
+}
+
+bool ReadPluginSetting(const char* name) {
+  const PluginSetting* setting = FindPluginSetting(name);
+  if (setting == nullptr) return false;
+  Read(*setting, setting->PageReadSize != 0 ? setting->PageReadSize : setting->ReadSize);
+  return true;
+}
+
+bool WritePluginSetting(const char* name) {
+  const PluginSetting* setting = FindPluginSetting(name);
+  if (setting == nullptr) return false;
+  Write(*setting);
+  return true;
 }
 
 void ReadPluginSettings() {
-  // The read sizes are those the values have always been read with: a stored text
-  // that needs more is ignored and the default used.
-  ReadInt("AddToDisksMenu", &AddToDisksMenu, 1);
-  ReadInt("DisksMenuDigit", &DisksMenuDigit, 1);
-  ReadString("Extension", Extension, 4, kDefaultExtension);
-  ReadInt("DebugSession", &DebugSession, 0);
-  ReadInt("LeadZero", &LeadZero, 0);
-  ReadInt("FullSize", &FullSize, 0);
-  ReadString("Columns", Columns, 500, kDefaultColumns);
-  ReadString("Widths", Widths, 500, kDefaultWidths);
-  ReadString("DefaultCharset", DefaultCharset, 20, kDefaultCharsetName);
-  ReadString("DefaultOutCharset", DefaultOutCharset, 20, kDefaultCharsetName);
-  ReadAtomicInt("Timeout", Timeout, kDefaultTimeout);
-  ReadInt("QuickViewLines", &QuickViewLines, 0);
-  ReadInt("QuickViewBytes", &QuickViewBytes, 0);
-  ReadInt("UseCCFields", &UseCCFields, 0);
-  ReadInt("SaveMessages", &SaveMessages, 0);
-  ReadString("SaveDir", SaveDir, 260, "");
-  ReadInt("SearchHeader", &SearchHeader, 0);
-  ReadInt("ResumeDownload", &ResumeDownload, 0);
-  ReadInt("UseMessageDate", &UseMessageDate, 0);
-  ReadString("NewMessageScript", NewMessageScript, 100, "");
-  ReadString("ReplyScript", ReplyScript, 100, "");
-  ReadString("NameFormat", NameFormat, 100, "");
-  ReadInt("UseNameFt", &UseNameFt, 0);
-  ReadString("IMAP_Inbox", IMAP_Inbox, 512, kDefaultImapInbox);
-  ReadString("AdrBookFld", AdrBookFld, 4, kDefaultAdrBookFld);
-  ReadString("AdrBookDelim", AdrBookDelim, 2, kDefaultAdrBookDelim);
-  ReadString("AdrBookSort", AdrBookSort, 2, kDefaultAdrBookSort);
-  ReadString("PasswordKey", PasswordKey, sizeof(PasswordKey), kDefaultPasswordKey);
+  for (const PluginSetting& setting : kSettings) Read(setting, setting.ReadSize);
   unsigned char key[kPasswordKeySize];
   if (!ParsePasswordKey(PasswordKey, key)) CopyText(PasswordKey, kDefaultPasswordKey);
 }

@@ -50,10 +50,34 @@ inline constexpr const char* kDefaultAdrBookSort = "N";
 inline constexpr int kDefaultTimeout = 60;
 inline constexpr const char* kDefaultPasswordKey = "5A3C712E4917660B53";
 
-// Reads every value of the Common key, in the order the plugin has always read them.
-void ReadPluginSettings();
+// One value of the Common key as the table of settings describes it.
+enum class SettingType { kNumber, kSharedNumber, kText };
+struct PluginSetting {
+  const char* Name;  // the registry value, also the variable's name
+  SettingType Type;
+  void* Value;       // int, std::atomic<int> or char[ReadSize at least]
+  int DefaultNumber;
+  const char* DefaultText;
+  // Numbers: the values the settings pages offer (a stored value outside is kept as
+  // it is). Texts: the size they are read with at start; a stored text that needs
+  // more is ignored and the default used. PageReadSize, when not 0, is the size the
+  // settings page reads with instead (only Extension has always differed).
+  int Min;
+  int Max;
+  size_t ReadSize;
+  size_t PageReadSize;
+};
 
-// Reads and writes an int setting that other threads read.
-int ReadAtomicInt(const char* name, std::atomic<int>& value, int default_value);
+// Every plugin-wide setting, in the order the plugin has always read them.
+const PluginSetting* PluginSettings(size_t* count);
+// The entry named `name` (case as in the table); null when there is none.
+const PluginSetting* FindPluginSetting(const char* name);
+
+// Reads every value of the Common key, in the order of the table.
+void ReadPluginSettings();
+// Reads or writes one setting by name, the way the settings pages do (a read uses
+// PageReadSize where the table gives one). False for a name not in the table.
+bool ReadPluginSetting(const char* name);
+bool WritePluginSetting(const char* name);
 
 }  // namespace corvane
