@@ -3,8 +3,10 @@
  * signatures that a host hands a plugin and the entry points a plugin exports.
  *
  * Header-only and C-compatible. Texts crossing this boundary are terminated byte
- * strings in the console code page (CP866). Record sizes are those of this build:
- * a host fills StructSize with sizeof of the record it passes.
+ * strings in the console code page the host names in the startup record (UTF-8 or
+ * CP866); file paths are in the file system's encoding, UTF-8, whatever that page.
+ * Record sizes are those of this build: a host fills StructSize with sizeof of the
+ * record it passes.
  */
 #ifndef CORVANE_API_PLUGIN_API_H
 #define CORVANE_API_PLUGIN_API_H
@@ -426,7 +428,13 @@ typedef struct PluginStartupInfo {
   FARAPICHARTABLE CharTable;
   FARAPIEDITORCONTROL EditorControl;
   FARAPISHOWFATALERROR ShowFatalError;
+  /* Added later: a record that ends before this field comes from a host that spoke
+     CP866. CORVANE_CODE_PAGE_UTF8 or CORVANE_CODE_PAGE_CP866. */
+  int ConsoleCodePage;
 } PluginStartupInfo;
+
+#define CORVANE_CODE_PAGE_UTF8 65001
+#define CORVANE_CODE_PAGE_CP866 866
 
 /* ---- Entry points a plugin exports -------------------------------------- */
 

@@ -101,7 +101,7 @@ const std::vector<CharTable>& HostCharTables() {
   static const std::vector<CharTable> tables = [] {
     std::vector<CharTable> built;
     SetCharacters console;
-    if (!ReadSetCharacters(kConsoleCodePage, &console)) return built;
+    if (!ReadSetCharacters(kEightBitConsoleSet, &console)) return built;
     for (const KnownSet& set : kKnownSets) {
       CharTable table;
       if (BuildTable(set, console, &table)) built.push_back(std::move(table));

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/char_tables.h"
+#include "platform/code_page.h"
 
 namespace host {
 
@@ -48,6 +49,7 @@ void Host::Start() {
   startup_.CharTable = &Host::CharTable;
   startup_.EditorControl = &Host::EditorControl;
   startup_.ShowFatalError = &Host::ShowFatalError;
+  startup_.ConsoleCodePage = platform::ConsoleCodePage();
   entries_.SetStartupInfo(&startup_);
 }
 

@@ -73,7 +73,7 @@ void App::AfterPluginCall() {
     const auto& log = host_.panel().control_log();
     for (auto it = log.rbegin(); it != log.rend(); ++it) {
       if (it->command == FCTL_CLOSEPLUGIN) {
-        folder = platform::ConsoleToUtf8(it->text);
+        folder = it->text;  // a path: UTF-8 on disk, whatever the console page
         break;
       }
     }
@@ -126,7 +126,8 @@ void App::CopyFromPlugin(bool move) {
   PluginPanel& panel = host_.panel();
   if (panel.item_count() == 0) return;
   int other = 1 - plugin_side_;
-  std::string destination = platform::Utf8ToConsole(sides_[other].local.folder());
+  // Paths cross to the plugin as the file system names them (UTF-8), never converted.
+  std::string destination = sides_[other].local.folder();
   int result = panel.GetFiles(move, &destination, 0);
   AfterPluginCall();
   if (result == 1 && plugin_side_ >= 0) panel.ClearSelection();
@@ -140,7 +141,7 @@ void App::PutToPlugin(bool move) {
   std::vector<PluginPanelItem> items;
   std::vector<std::string> names;
   for (const LocalEntry* e : chosen) {
-    std::string console = platform::Utf8ToConsole(e->name);
+    const std::string& console = e->name;  // a file name: UTF-8 whatever the console page
     if (console.size() >= sizeof(PluginFindData::cFileName)) {
       ui_.ShowError("The name \"" + e->name + "\" is too long to hand to the plugin; it is left out.");
       continue;
@@ -190,7 +191,7 @@ std::string App::FetchPluginItem(std::string* folder, bool quiet) {
     return "";
   }
   *folder = pattern;
-  std::string destination = platform::Utf8ToConsole(pattern);
+  std::string destination = pattern;
   int result = panel.GetFiles(false, &destination, OPM_SILENT | OPM_VIEW, true);
   AfterPluginCall();
   if (result != 1) return "";

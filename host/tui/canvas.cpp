@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/tui/display_width.h"
 #include "host/tui/glyphs.h"
 
 namespace host {
@@ -25,7 +26,7 @@ void Canvas::Resize(int width, int height) {
 }
 
 void Canvas::Set(int x, int y, char32_t glyph, Color color) {
-  if (Inside(x, y)) cells_[y * width_ + x] = {glyph, color};
+  if (Inside(x, y)) cells_[y * width_ + x] = {glyph, color, 0};
 }
 
 void Canvas::Fill(int x, int y, int width, int height, Color color, char32_t glyph) {
@@ -35,9 +36,19 @@ void Canvas::Fill(int x, int y, int width, int height, Color color, char32_t gly
 }
 
 int Canvas::Text(int x, int y, std::u32string_view text, Color color, int max_width) {
-  int limit = max_width < 0 ? static_cast<int>(text.size()) : std::min<int>(max_width, text.size());
-  for (int i = 0; i < limit; ++i) Set(x + i, y, text[i], color);
-  return limit;
+  int column = 0;
+  for (char32_t glyph : text) {
+    const int cells = GlyphWidth(glyph);
+    if (cells == 0) {
+      if (column > 0 && Inside(x + column - 1, y)) cells_[y * width_ + x + column - 1].mark = glyph;
+      continue;
+    }
+    if (max_width >= 0 && column + cells > max_width) break;
+    Set(x + column, y, glyph, color);
+    if (cells == 2) Set(x + column + 1, y, kWideTail, color);
+    column += cells;
+  }
+  return column;
 }
 
 int Canvas::ConsoleText(int x, int y, std::string_view console, Color color, int max_width) {
@@ -73,7 +84,7 @@ void Canvas::Title(int x1, int x2, int y, std::u32string_view title, Color color
   int room = x2 - x1 - 1;
   if (room <= 0) return;
   std::u32string shown = FitRight(title, room);
-  int x = x1 + 1 + (room - static_cast<int>(shown.size())) / 2;
+  int x = x1 + 1 + (room - DisplayWidth(shown)) / 2;
   Text(x, y, shown, color);
 }
 
@@ -90,20 +101,34 @@ void Canvas::Shadow(int x1, int y1, int x2, int y2) {
 
 std::string Canvas::Row(int y) const {
   std::u32string row;
-  for (int x = 0; x < width_; ++x) row.push_back(at(x, y).glyph);
+  for (int x = 0; x < width_; ++x) {
+    const Cell& cell = at(x, y);
+    if (cell.glyph == kWideTail) continue;
+    row.push_back(cell.glyph);
+    if (cell.mark != 0) row.push_back(cell.mark);
+  }
   return EncodeUtf8(row);
 }
 
 std::u32string FitLeft(std::u32string_view text, int width) {
   if (width <= 0) return {};
-  if (static_cast<int>(text.size()) <= width) return std::u32string(text);
-  return U"…" + std::u32string(text.substr(text.size() - (width - 1)));
+  if (DisplayWidth(text) <= width) return std::u32string(text);
+  // Keep the end: walk back while the characters still fit beside the "…".
+  size_t start = text.size();
+  int used = 0;
+  while (start > 0 && used + GlyphWidth(text[start - 1]) <= width - 1) used += GlyphWidth(text[--start]);
+  return U"…" + std::u32string(text.substr(start));
 }
 
 std::u32string FitRight(std::u32string_view text, int width) {
   if (width <= 0) return {};
-  if (static_cast<int>(text.size()) <= width) return std::u32string(text);
-  return std::u32string(text.substr(0, width - 1)) + U"…";
+  if (DisplayWidth(text) <= width) return std::u32string(text);
+  size_t end = 0;
+  int used = 0;
+  while (end < text.size() && used + GlyphWidth(text[end]) <= width - 1) used += GlyphWidth(text[end++]);
+  // Combining marks after the last kept character stay with it.
+  while (end < text.size() && GlyphWidth(text[end]) == 0) ++end;
+  return std::u32string(text.substr(0, end)) + U"…";
 }
 
 }  // namespace host

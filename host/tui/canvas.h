@@ -50,10 +50,16 @@ enum class Color : uint8_t {
   kCount
 };
 
+// The right half of a wide character: the cell to its left draws both.
+inline constexpr char32_t kWideTail = 0;
+
 struct Cell {
   char32_t glyph = U' ';
   Color color = Color::kDefault;
-  bool operator==(const Cell& other) const { return glyph == other.glyph && color == other.color; }
+  char32_t mark = 0;  // a combining mark drawn over the glyph, or 0
+  bool operator==(const Cell& other) const {
+    return glyph == other.glyph && color == other.color && mark == other.mark;
+  }
 };
 
 enum class Line { kSingle, kDouble };
@@ -72,7 +78,9 @@ class Canvas {
 
   void Set(int x, int y, char32_t glyph, Color color);
   void Fill(int x, int y, int width, int height, Color color, char32_t glyph = U' ');
-  // Text cut at `max_width` cells (or the canvas edge); returns the cells written.
+  // Text cut at `max_width` cells (or the canvas edge); returns the cells written. A
+  // wide character takes two cells and is left out rather than cut in half; a
+  // combining mark joins the cell before it.
   int Text(int x, int y, std::u32string_view text, Color color, int max_width = -1);
   int ConsoleText(int x, int y, std::string_view console, Color color, int max_width = -1);
   int Utf8Text(int x, int y, std::string_view utf8, Color color, int max_width = -1);
@@ -97,7 +105,8 @@ struct FrameGlyphs {
 };
 const FrameGlyphs& GlyphsOf(Line line);
 
-// Cuts text to width cells, marking the cut with "…" at the start or end.
+// Cuts text to width cells (measured as the terminal shows them), marking the cut
+// with "…" at the start or end.
 std::u32string FitLeft(std::u32string_view text, int width);   // keeps the end
 std::u32string FitRight(std::u32string_view text, int width);  // keeps the start
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 
+#include "host/tui/display_width.h"
 #include "host/tui/glyphs.h"
 #include "host/tui/history.h"
 
@@ -288,14 +289,14 @@ void DialogWindow::Draw(Canvas& canvas) {
           if (!text.text.empty()) canvas.Title(left, right, y, ConsoleGlyphs(" " + text.text + " "), Color::kDialogBox);
           break;
         }
-        if (item.X1 < 0) x = std::max(x_, x_ + (width_ - static_cast<int>(text.text.size())) / 2);
+        if (item.X1 < 0) x = std::max(x_, x_ + (width_ - DisplayWidth(ConsoleGlyphs(text.text))) / 2);
         DrawHotText(canvas, x, y, text, color, Color::kDialogHighlight, std::max(0, RightLimit(i) - x));
         break;
       }
       case DI_VTEXT:
-        for (size_t k = 0; k < text.text.size(); ++k) {
-          canvas.Set(x, y + static_cast<int>(k), ConsoleGlyph(static_cast<unsigned char>(text.text[k])),
-                     Color::kDialogText);
+        {
+          const std::u32string glyphs = ConsoleGlyphs(text.text);
+          for (size_t k = 0; k < glyphs.size(); ++k) canvas.Set(x, y + static_cast<int>(k), glyphs[k], Color::kDialogText);
         }
         break;
       case DI_EDIT:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/tui/display_width.h"
 #include "host/tui/glyphs.h"
 #include "host/tui/viewer_window.h"
 
@@ -36,7 +37,10 @@ int EditorWindow::VisualColumn(int line, int pos) const {
   if (line < 0 || line >= static_cast<int>(buffer_.lines().size())) return pos;
   const std::string& text = buffer_.lines()[line].text;
   int column = 0;
-  for (int i = 0; i < pos && i < static_cast<int>(text.size()); ++i) column = text[i] == '\t' ? (column / 8 + 1) * 8 : column + 1;
+  for (size_t i = 0, length = 1; static_cast<int>(i) < pos && i < text.size(); i += length) {
+    char32_t glyph = ConsoleGlyphAt(text, i, &length);
+    column = text[i] == '\t' ? (column / 8 + 1) * 8 : column + GlyphWidth(glyph);
+  }
   return column;
 }
 
@@ -44,18 +48,19 @@ int EditorWindow::PositionOf(int line, int visual) const {
   if (line < 0 || line >= static_cast<int>(buffer_.lines().size())) return 0;
   const std::string& text = buffer_.lines()[line].text;
   int column = 0;
-  for (int i = 0; i < static_cast<int>(text.size()); ++i) {
-    int next = text[i] == '\t' ? (column / 8 + 1) * 8 : column + 1;
-    if (next > visual) return i;
+  for (size_t i = 0, length = 1; i < text.size(); i += length) {
+    char32_t glyph = ConsoleGlyphAt(text, i, &length);
+    int next = text[i] == '\t' ? (column / 8 + 1) * 8 : column + GlyphWidth(glyph);
+    if (next > visual) return static_cast<int>(i);
     column = next;
   }
   return static_cast<int>(text.size());
 }
 
-void EditorWindow::Insert(char byte) {
+void EditorWindow::Insert(std::string_view character) {
   EnsureLine();
-  lines()[line_].text.insert(lines()[line_].text.begin() + pos_, byte);
-  ++pos_;
+  lines()[line_].text.insert(static_cast<size_t>(pos_), character);
+  pos_ += static_cast<int>(character.size());
   modified_ = true;
 }
 
@@ -131,13 +136,17 @@ bool EditorWindow::Handle(const Key& key) {
     line_ = count;
     pos_ = 1 << 30;
   } else if (key.Is(VK_LEFT)) {
-    if (pos_ > 0) --pos_;
+    if (pos_ > 0) pos_ = static_cast<int>(PreviousCharacter(buffer_.lines()[line_].text, pos_));
     else if (line_ > 0) {
       --line_;
       pos_ = 1 << 30;
     }
   } else if (key.Is(VK_RIGHT)) {
-    if (count > 0 && pos_ < static_cast<int>(buffer_.lines()[line_].text.size())) ++pos_;
+    if (count > 0 && pos_ < static_cast<int>(buffer_.lines()[line_].text.size())) {
+      size_t length;
+      ConsoleGlyphAt(buffer_.lines()[line_].text, pos_, &length);
+      pos_ += static_cast<int>(length);
+    }
     else if (line_ + 1 < count) {
       ++line_;
       pos_ = 0;
@@ -150,7 +159,9 @@ bool EditorWindow::Handle(const Key& key) {
     Split();
   } else if (key.Is(VK_BACK)) {
     if (pos_ > 0) {
-      lines()[line_].text.erase(--pos_, 1);
+      int start = static_cast<int>(PreviousCharacter(lines()[line_].text, pos_));
+      lines()[line_].text.erase(start, pos_ - start);
+      pos_ = start;
       modified_ = true;
     } else if (line_ > 0) {
       --line_;
@@ -159,7 +170,9 @@ bool EditorWindow::Handle(const Key& key) {
     }
   } else if (key.Is(VK_DELETE)) {
     if (count > 0 && pos_ < static_cast<int>(lines()[line_].text.size())) {
-      lines()[line_].text.erase(pos_, 1);
+      size_t length;
+      ConsoleGlyphAt(lines()[line_].text, pos_, &length);
+      lines()[line_].text.erase(pos_, length);
       modified_ = true;
     } else {
       JoinWithNext(line_);
@@ -171,10 +184,10 @@ bool EditorWindow::Handle(const Key& key) {
       modified_ = true;
     }
   } else if (key.Is(VK_TAB)) {
-    Insert('\t');
+    Insert("\t");
   } else if (key.IsText()) {
-    unsigned char byte = ConsoleByte(key.text);
-    if (byte != 0) Insert(static_cast<char>(byte));
+    std::string character = ConsoleCharacter(key.text);
+    if (!character.empty()) Insert(character);
   }
   if (vertical) {
     if (want_visual_ < 0) want_visual_ = VisualColumn(std::clamp(line_, 0, std::max(count - 1, 0)), pos_);
@@ -211,9 +224,18 @@ void EditorWindow::Draw(Canvas& canvas) {
   const auto& all = buffer_.lines();
   for (int row = 0; row < rows_ && top_ + row < static_cast<int>(all.size()); ++row) {
     std::u32string glyphs;
-    for (char c : all[top_ + row].text) glyphs.push_back(c == '\t' ? U'\t' : ConsoleGlyph(static_cast<unsigned char>(c)));
+    const std::string& text = all[top_ + row].text;
+    for (size_t i = 0, length = 1; i < text.size(); i += length) {
+      char32_t glyph = ConsoleGlyphAt(text, i, &length);
+      glyphs.push_back(text[i] == '\t' ? U'\t' : glyph);
+    }
     std::u32string shown = ExpandTabs(glyphs);
-    if (left_ < static_cast<int>(shown.size())) canvas.Text(0, 1 + row, std::u32string_view(shown).substr(left_), Color::kViewerText, w);
+    // The text from the column `left_` on, measured in cells.
+    size_t first = 0;
+    for (int column = 0; first < shown.size() && column + GlyphWidth(shown[first]) <= left_; ++first) {
+      column += GlyphWidth(shown[first]);
+    }
+    if (first < shown.size()) canvas.Text(0, 1 + row, std::u32string_view(shown).substr(first), Color::kViewerText, w);
   }
   cursor_x_ = visual - left_;
   cursor_y_ = 1 + line_ - top_;

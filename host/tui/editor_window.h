@@ -40,7 +40,7 @@ class EditorWindow : public Window {
   std::vector<EditorBuffer::Line>& lines() { return buffer_.mutable_lines(); }
   void Clamp();
   void EnsureLine();
-  void Insert(char byte);
+  void Insert(std::string_view character);
   void Split();
   void JoinWithNext(int line);
   int VisualColumn(int line, int pos) const;

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "platform/code_page.h"
+#include "platform/text_conversion.h"
 
 namespace host {
 
@@ -19,7 +20,7 @@ const Tables& GetTables() {
     Tables t;
     for (int b = 0; b < 256; ++b) {
       char c = static_cast<char>(b);
-      std::u32string decoded = DecodeUtf8(platform::ConsoleToUtf8(std::string_view(&c, 1)));
+      std::u32string decoded = DecodeUtf8(platform::EightBitToUtf8(std::string_view(&c, 1)));
       char32_t glyph = decoded.size() == 1 ? decoded[0] : U'?';
       if (b < 0x20 || b == 0x7F) glyph = U'\u00B7';
       t.glyph[b] = glyph;
@@ -99,7 +100,49 @@ std::string EncodeUtf8(std::u32string_view text) {
   return out;
 }
 
+std::string ConsoleCharacter(char32_t glyph) {
+  if (platform::ConsoleIsUtf8()) return glyph < 0x20 || glyph == 0x7F ? std::string() : EncodeUtf8(glyph);
+  unsigned char byte = ConsoleByte(glyph);
+  return byte == 0 ? std::string() : std::string(1, static_cast<char>(byte));
+}
+
+char32_t ConsoleGlyphAt(std::string_view console, size_t offset, size_t* length) {
+  *length = offset < console.size() ? 1 : 0;
+  if (offset >= console.size()) return 0;
+  if (!platform::ConsoleIsUtf8()) return ConsoleGlyph(static_cast<unsigned char>(console[offset]));
+  unsigned char lead = static_cast<unsigned char>(console[offset]);
+  size_t need = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 1;
+  if (offset + need > console.size()) need = 1;
+  std::u32string decoded = DecodeUtf8(console.substr(offset, need));
+  if (decoded.size() != 1) return U'\uFFFD';
+  *length = need;
+  char32_t g = decoded[0];
+  return g < 0x20 || g == 0x7F ? U'\u00B7' : g;
+}
+
+size_t ConsoleCutLength(std::string_view console, size_t limit) {
+  if (console.size() <= limit) return console.size();
+  return platform::ConsoleIsUtf8() ? platform::Utf8CutLength(console, limit) : limit;
+}
+
+size_t PreviousCharacter(std::string_view console, size_t offset) {
+  if (offset == 0) return 0;
+  if (!platform::ConsoleIsUtf8()) return offset - 1;
+  size_t start = offset - 1;
+  while (start > 0 && offset - start < 4 && (static_cast<unsigned char>(console[start]) & 0xC0) == 0x80) --start;
+  size_t length;
+  ConsoleGlyphAt(console, start, &length);
+  return start + length == offset ? start : offset - 1;
+}
+
 std::u32string ConsoleGlyphs(std::string_view console) {
+  if (platform::ConsoleIsUtf8()) {
+    std::u32string out = DecodeUtf8(console);
+    for (char32_t& g : out) {
+      if (g < 0x20 || g == 0x7F) g = U'\u00B7';
+    }
+    return out;
+  }
   std::u32string out;
   out.reserve(console.size());
   for (char c : console) out.push_back(ConsoleGlyph(static_cast<unsigned char>(c)));
@@ -107,6 +150,7 @@ std::u32string ConsoleGlyphs(std::string_view console) {
 }
 
 std::string ToConsole(std::u32string_view glyphs) {
+  if (platform::ConsoleIsUtf8()) return EncodeUtf8(glyphs);
   std::string out;
   for (char32_t g : glyphs) {
     unsigned char b = ConsoleByte(g);

@@ -1,5 +1,6 @@
 #include "host/tui/hotkey.h"
 
+#include "host/tui/display_width.h"
 #include "host/tui/glyphs.h"
 
 namespace host {
@@ -34,14 +35,18 @@ char32_t FoldGlyph(char32_t g) {
 
 char32_t HotGlyph(const HotText& text) {
   if (text.hot < 0 || text.hot >= static_cast<int>(text.text.size())) return 0;
-  return FoldGlyph(ConsoleGlyph(static_cast<unsigned char>(text.text[text.hot])));
+  size_t length;
+  return FoldGlyph(ConsoleGlyphAt(text.text, static_cast<size_t>(text.hot), &length));
 }
 
 int DrawHotText(Canvas& canvas, int x, int y, const HotText& text, Color color, Color hot_color, int max_width) {
   int written = canvas.ConsoleText(x, y, text.text, color, max_width);
-  if (text.hot >= 0 && text.hot < written) {
-    canvas.Set(x + text.hot, y, ConsoleGlyph(static_cast<unsigned char>(text.text[text.hot])), hot_color);
-  }
+  if (text.hot < 0 || text.hot >= static_cast<int>(text.text.size())) return written;
+  // The hot character's cell: the width of what stands before it.
+  const int column = DisplayWidth(ConsoleGlyphs(std::string_view(text.text).substr(0, static_cast<size_t>(text.hot))));
+  size_t length;
+  const char32_t glyph = ConsoleGlyphAt(text.text, static_cast<size_t>(text.hot), &length);
+  if (column + GlyphWidth(glyph) <= written) canvas.Text(x + column, y, std::u32string(1, glyph), hot_color);
   return written;
 }
 

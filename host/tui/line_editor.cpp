@@ -1,41 +1,49 @@
 #include "host/tui/line_editor.h"
 
+#include "host/tui/display_width.h"
 #include "host/tui/glyphs.h"
 
 namespace host {
 
 void LineEditor::SetText(std::string text) {
   text_ = std::move(text);
-  if (text_.size() > max_length_) text_.resize(max_length_);
+  text_.resize(ConsoleCutLength(text_, max_length_));
   cursor_ = text_.size();
   ClampCursor();
 }
 
 bool LineEditor::Handle(const Key& key) {
   if (key.IsText()) {
-    unsigned char byte = ConsoleByte(key.text);
-    if (byte == 0) return true;  // a character the console code page lacks
-    if (overtype_ && cursor_ < text_.size()) {
-      text_[cursor_++] = static_cast<char>(byte);
-    } else if (text_.size() < max_length_) {
-      text_.insert(text_.begin() + cursor_, static_cast<char>(byte));
-      ++cursor_;
+    const std::string character = ConsoleCharacter(key.text);
+    if (character.empty()) return true;  // a character the console code page lacks
+    size_t replaced = 0;
+    if (overtype_ && cursor_ < text_.size()) ConsoleGlyphAt(text_, cursor_, &replaced);
+    // The capacity counts bytes: a character that does not fit whole is not typed.
+    if (text_.size() - replaced + character.size() <= max_length_) {
+      text_.replace(cursor_, replaced, character);
+      cursor_ += character.size();
     }
     ClampCursor();
     return true;
   }
   if (key.Is(VK_LEFT)) {
-    if (cursor_ > 0) --cursor_;
+    cursor_ = PreviousCharacter(text_, cursor_);
   } else if (key.Is(VK_RIGHT)) {
-    if (cursor_ < text_.size()) ++cursor_;
+    size_t length;
+    ConsoleGlyphAt(text_, cursor_, &length);
+    cursor_ += length;
   } else if (key.Is(VK_HOME)) {
     cursor_ = 0;
   } else if (key.Is(VK_END)) {
     cursor_ = text_.size();
   } else if (key.Is(VK_BACK)) {
-    if (cursor_ > 0) text_.erase(--cursor_, 1);
+    const size_t start = PreviousCharacter(text_, cursor_);
+    text_.erase(start, cursor_ - start);
+    cursor_ = start;
   } else if (key.Is(VK_DELETE)) {
-    if (cursor_ < text_.size()) text_.erase(cursor_, 1);
+    size_t length;
+    ConsoleGlyphAt(text_, cursor_, &length);
+    text_.erase(cursor_, length);
   } else if (key.Is('Y', PKF_CONTROL)) {
     text_.clear();
     cursor_ = 0;
@@ -51,13 +59,20 @@ bool LineEditor::Handle(const Key& key) {
 void LineEditor::Draw(Canvas& canvas, int x, int y, int width, Color color, int* cursor_x) {
   if (width < 1) width = 1;
   // The cursor may stand after the last character, which needs a cell of its own.
-  if (cursor_ < scroll_) scroll_ = cursor_;
-  if (cursor_ >= scroll_ + width) scroll_ = cursor_ - width + 1;
+  // scroll_ and the cursor count characters here, and the room is measured in cells.
+  std::u32string glyphs = ConsoleGlyphs(text_);
+  if (password_) glyphs.assign(glyphs.size(), U'*');
+  const size_t cursor = ConsoleGlyphs(std::string_view(text_).substr(0, cursor_)).size();
+  if (cursor < scroll_) scroll_ = cursor;
+  while (scroll_ < cursor &&
+         DisplayWidth(std::u32string_view(glyphs).substr(scroll_, cursor - scroll_)) + 1 > width) {
+    ++scroll_;
+  }
   canvas.Fill(x, y, width, 1, color);
-  std::string shown = text_.substr(std::min(scroll_, text_.size()), width);
-  if (password_) shown.assign(shown.size(), '*');
-  canvas.ConsoleText(x, y, shown, color);
-  if (cursor_x != nullptr) *cursor_x = x + static_cast<int>(cursor_ - scroll_);
+  if (scroll_ < glyphs.size()) canvas.Text(x, y, std::u32string_view(glyphs).substr(scroll_), color, width);
+  if (cursor_x != nullptr) {
+    *cursor_x = x + DisplayWidth(std::u32string_view(glyphs).substr(std::min(scroll_, glyphs.size()), cursor - std::min(scroll_, cursor)));
+  }
 }
 
 }  // namespace host

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/tui/canvas.h"
+#include "host/tui/glyphs.h"
 #include "host/tui/key.h"
 
 namespace host {
@@ -14,7 +15,7 @@ class LineEditor {
  public:
   LineEditor() = default;
   LineEditor(std::string text, size_t max_length) : text_(std::move(text)), max_length_(max_length) {
-    if (text_.size() > max_length_) text_.resize(max_length_);
+    text_.resize(ConsoleCutLength(text_, max_length_));
     cursor_ = text_.size();
   }
 

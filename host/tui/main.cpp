@@ -17,16 +17,20 @@
 #include "host/tui/terminal.h"
 #include "host/tui/terminal_input.h"
 #include "host/tui/tui_front_end.h"
+#include "platform/code_page.h"
 #include "platform/registry.h"
 
 namespace {
 
 const char* kUsage =
-    "usage: corvane [--plugin LIBRARY] [--plugin-dir FOLDER] [--no-panel] [LEFT [RIGHT]]\n"
-    "       corvane reg COMMAND ...   (corvane reg --help)\n"
+    "usage: corvane [--codepage 866|utf-8] [--plugin LIBRARY] [--plugin-dir FOLDER] [--no-panel]\n"
+    "               [LEFT [RIGHT]]\n"
+    "       corvane [--codepage 866|utf-8] reg COMMAND ...   (corvane reg --help)\n"
     "\n"
     "Starts the two-panel file manager with the Corvane plugin: local files on the left,\n"
     "the plugin's panel on the right. LEFT and RIGHT are the folders the panels show.\n"
+    "  --codepage PAGE     the console code page texts are written in: utf-8 (default)\n"
+    "                      or 866, the 8-bit CP866\n"
     "  --plugin LIBRARY    the plugin library (default: corvane.so beside this program)\n"
     "  --plugin-dir FOLDER where the plugin is linked and keeps its files\n"
     "                      (default: $XDG_DATA_HOME/corvane/plugins)\n"
@@ -47,6 +51,21 @@ std::string ProgramFolder() {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  // The code page is chosen first: the registry command reads and writes texts in it too.
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] != "--codepage") continue;
+    const std::string page = i + 1 < args.size() ? args[i + 1] : "";
+    if (page == "866" || page == "cp866" || page == "CP866") {
+      platform::SetConsoleCodePage(platform::kCp866CodePage);
+    } else if (page == "utf-8" || page == "UTF-8" || page == "utf8" || page == "65001") {
+      platform::SetConsoleCodePage(platform::kUtf8CodePage);
+    } else {
+      std::cerr << "corvane: unknown code page \"" << page << "\"\n" << kUsage;
+      return 2;
+    }
+    args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+    --i;
+  }
   if (!args.empty() && args[0] == "reg") {
     std::vector<std::string> rest(args.begin() + 1, args.end());
     if (!rest.empty() && (rest[0] == "--help" || rest[0] == "-h")) {

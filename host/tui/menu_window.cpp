@@ -23,8 +23,8 @@ MenuWindow::MenuWindow(const MenuRequest& request, int screen_width, int screen_
     for (size_t i = 0; i < texts_.size(); ++i) {
       HotText& hot = texts_[i];
       if (hot.hot >= 0 || request_.items[i].Separator) continue;
-      for (size_t k = 0; k < hot.text.size(); ++k) {
-        char32_t g = FoldGlyph(ConsoleGlyph(static_cast<unsigned char>(hot.text[k])));
+      for (size_t k = 0, length = 1; k < hot.text.size(); k += length) {
+        char32_t g = FoldGlyph(ConsoleGlyphAt(hot.text, k, &length));
         bool letter = (g >= U'a' && g <= U'z') || (g >= U'0' && g <= U'9') || (g >= U'а' && g <= U'я');
         if (letter && !used.count(g)) {
           hot.hot = static_cast<int>(k);

@@ -114,7 +114,8 @@ void Terminal::Paint(const Canvas& canvas) {
     for (int x = 0; x < columns; ++x) {
       const Cell& cell = canvas.at(x, y);
       if (!full && cell == shown_.at(x, y)) continue;
-      wchar_t text[2] = {static_cast<wchar_t>(cell.glyph), L'\0'};
+      if (cell.glyph == kWideTail) continue;  // drawn with the wide character before it
+      wchar_t text[3] = {static_cast<wchar_t>(cell.glyph), static_cast<wchar_t>(cell.mark), L'\0'};
       cchar_t cc;
       // The pair goes in its own argument: setcchar takes the colour from there, not
       // from the attributes.

@@ -6,10 +6,14 @@
 #include <sstream>
 
 #include "host/tui/glyphs.h"
+#include "platform/code_page.h"
 
 namespace host {
 
-const char* CodingName(TextCoding coding) { return coding == TextCoding::kUtf8 ? "UTF-8" : "CP866"; }
+const char* CodingName(TextCoding coding) {
+  if (coding == TextCoding::kUtf8) return "UTF-8";
+  return platform::ConsoleIsUtf8() ? "8-bit" : "CP866";
+}
 
 bool LooksLikeUtf8(std::string_view bytes) {
   bool non_ascii = false;
@@ -32,6 +36,12 @@ bool LooksLikeUtf8(std::string_view bytes) {
 
 LoadedText DecodeText(std::string_view bytes) {
   LoadedText loaded;
+  if (platform::ConsoleIsUtf8()) {
+    // The console speaks UTF-8: the bytes are taken as they are, and saved so.
+    loaded.console = std::string(bytes);
+    loaded.coding = LooksLikeUtf8(bytes) ? TextCoding::kUtf8 : TextCoding::kConsole;
+    return loaded;
+  }
   if (LooksLikeUtf8(bytes)) {
     std::u32string glyphs = DecodeUtf8(bytes);
     std::string console;
@@ -60,7 +70,7 @@ LoadedText DecodeText(std::string_view bytes) {
 }
 
 std::string EncodeText(std::string_view console, TextCoding coding) {
-  if (coding == TextCoding::kConsole) return std::string(console);
+  if (coding == TextCoding::kConsole || platform::ConsoleIsUtf8()) return std::string(console);
   std::string out;
   out.reserve(console.size());
   for (char c : console) {

@@ -2,12 +2,16 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "platform/code_page.h"
+#include "platform/text_conversion.h"
 #include "plugin/compose/charset_conversion.h"
 #include "plugin/compose/data_lines.h"
 #include "plugin/compose/editor_text.h"
 #include "plugin/compose/file_names.h"
+#include "plugin/compose/header_encoding.h"
 #include "plugin/compose/message_headers.h"
 #include "plugin/compose/send_context.h"
 #include "plugin/compose/source_lines.h"
@@ -20,11 +24,42 @@ namespace corvane {
 
 namespace {
 
-// Every byte of the source set as a byte of the target set, worked out once.
+// Every byte of the source set as a byte of the target set, worked out once; or, when
+// a byte map cannot do it (UTF-8 or another multi-byte set on either side, or a set
+// without a character table), the two sets' names for converting whole lines with
+// iconv.
 struct ByteMap {
   unsigned char to[256];
+  bool whole_lines = false;
+  std::string from_set, to_set;
   ByteMap(const CharsetTable* table, const char* source, const char* target) {
+    if (NeedsIconv(table, source, target)) {
+      whole_lines = true;
+      from_set = IconvName(source);
+      to_set = IconvName(target);
+      for (int b = 0; b < 256; ++b) to[b] = static_cast<unsigned char>(b);
+      return;
+    }
     for (int b = 0; b < 256; ++b) to[b] = ConvertChar(table, static_cast<unsigned char>(b), source, target);
+  }
+  // The console's own text has no name of its own: on the UTF-8 page it is UTF-8.
+  static std::string IconvName(const char* name) {
+    if (name == nullptr || *name == '\0' || CompareNoCase(name, "us-ascii") == 0) return platform::ConsoleSetName();
+    return name;
+  }
+  static bool Mapped(const CharsetTable* table, const char* name) {
+    if (name == nullptr || *name == '\0' || CompareNoCase(name, "us-ascii") == 0) return !platform::ConsoleIsUtf8();
+    const int index = FindCharset(table, name);
+    return !platform::ConsoleIsUtf8() && index >= 0 && table->Entries[index].TableNumber >= 0;
+  }
+  static bool NeedsIconv(const CharsetTable* table, const char* source, const char* target) {
+    if (source == nullptr || target == nullptr) return false;
+    const std::string from = IconvName(source), to = IconvName(target);
+    if (CompareNoCase(from.c_str(), to.c_str()) == 0) return false;
+    // "us-ascii" (no conversion) on either side leaves the bytes as they are.
+    if (CompareNoCase(source, "us-ascii") == 0 || CompareNoCase(target, "us-ascii") == 0) return false;
+    if (Mapped(table, source) && Mapped(table, target)) return false;
+    return platform::IsKnownCharset(from.c_str()) && platform::IsKnownCharset(to.c_str());
   }
 };
 
@@ -44,6 +79,13 @@ bool IsTextKind(int kind) { return kind == kKindPlainText || kind == kKindHtmlTe
 bool SendTextLine(BodyState& state, const char* text, size_t length) {
   state.done += static_cast<int64_t>(length);
   state.progress->Update(state.done);
+  std::string whole;
+  if (state.map.whole_lines) {
+    platform::ConvertBetween(std::string_view(text, length), state.map.from_set.c_str(), state.map.to_set.c_str(),
+                             &whole);
+    text = whole.data();
+    length = whole.size();
+  }
   auto converted = [&](size_t i) { return static_cast<char>(state.map.to[static_cast<unsigned char>(text[i])]); };
   char line[kBodyLineMax + 2];
   size_t start = 0;
@@ -71,7 +113,8 @@ bool WriteTextPartHeader(BodyState& state) {
   FormatText(line, sizeof(line), "--%s\r\n", message->Boundary);
   if (!SendDataLine(state.send, "\r\n") || !SendDataLine(state.send, line)) return false;
   FormatText(line, sizeof(line), "Content-Type: %s; charset=%s\r\n",
-             message->Kind == kKindPlainText ? "text/plain" : "text/html", message->TargetCharset);
+             message->Kind == kKindPlainText ? "text/plain" : "text/html",
+             DeclaredCharset(message->TargetCharset).c_str());
   if (!SendDataLine(state.send, line)) return false;
   FormatText(line, sizeof(line), "Content-Transfer-Encoding: %dbit\r\n", message->Bits);
   return SendDataLine(state.send, line) && SendDataLine(state.send, "\r\n");
@@ -79,19 +122,10 @@ bool WriteTextPartHeader(BodyState& state) {
 
 bool WriteAttachmentPartHeader(BodyState& state, const char* source_name) {
   const OutgoingMessage* message = state.message;
-  char name[kEditorFileNameSize];
-  QuotableFileName(BaseName(source_name), name, sizeof(name));
-  char line[kEditorFileNameSize + 100];
+  char line[200];
   FormatText(line, sizeof(line), "--%s\r\n", message->Boundary);
   if (!SendDataLine(state.send, "\r\n") || !SendDataLine(state.send, line)) return false;
-  FormatText(line, sizeof(line), "Content-Type: application/octet-stream; name=\"%s\"\r\n", name);
-  ConvertHeaderLine(state.send, message, line);
-  if (!SendDataLine(state.send, line) || !SendDataLine(state.send, "Content-Transfer-Encoding: Base64\r\n")) {
-    return false;
-  }
-  FormatText(line, sizeof(line), "Content-Disposition: attachment; filename=\"%s\"\r\n", name);
-  ConvertHeaderLine(state.send, message, line);
-  return SendDataLine(state.send, line) && SendDataLine(state.send, "\r\n");
+  return WriteAttachmentHeaders(state.send, source_name) && SendDataLine(state.send, "\r\n");
 }
 
 bool WriteTextLines(BodyState& state, std::FILE* file) {

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string_view>
+
+#include "platform/text_conversion.h"
 
 #include "plugin/compose/editor_text.h"
 #include "plugin/compose/message_template.h"
@@ -45,8 +48,27 @@ void ScanEditor(Scan* scan) {
 
 // The set of the sample's 8-bit text as the host detects it among the entries 2 to 6,
 // the last matching entry winning; empty (the console code page) when none matches.
+// True when the sample's 8-bit bytes read as UTF-8; a character the sample's end cut
+// off does not count against it.
+bool SampleIsUtf8(const Scan& scan) {
+  std::string_view sample(scan.sample, scan.sampled);
+  bool high = false;
+  for (char c : sample) high = high || static_cast<unsigned char>(c) >= 0x80;
+  if (!high) return false;
+  for (size_t cut = 0; cut <= 3 && cut < sample.size(); ++cut) {
+    if (platform::IsValidUtf8(sample.substr(0, sample.size() - cut))) return true;
+    if (scan.sampled < kAnalysisSampleSize) return false;  // the whole source: nothing was cut
+  }
+  return false;
+}
+
 void DetectSourceCharset(SendContext* send, const Scan& scan, OutgoingMessage* message) {
   message->SourceCharset[0] = '\0';
+  // UTF-8 is recognised first: the host's detector knows only the 8-bit sets.
+  if (SampleIsUtf8(scan)) {
+    CopyText(message->SourceCharset, "utf-8");
+    return;
+  }
   char copy[kAnalysisSampleSize + 1];
   size_t length = 0;
   for (; length < scan.sampled && scan.sample[length] != '\0'; ++length) {

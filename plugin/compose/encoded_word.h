@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 #include "plugin/config/charset_table.h"
 
@@ -17,13 +19,22 @@ const char* SplitEncodedWord(const char* text, char* charset, size_t charset_cap
                              char* encoding, size_t encoding_capacity, char* encoded,
                              size_t encoded_capacity);
 
+// Appends bytes of `charset` to *out in the console code page. On the 8-bit page a
+// set with a character table (built-in or the user's own) goes through its table; any
+// other set goes through iconv. With no set (null, empty or "us-ascii") the bytes stay
+// as they are on the 8-bit page; on the UTF-8 page they are kept when they read as
+// UTF-8, else converted from the set the detector finds. What cannot be converted (an
+// unknown set, an invalid sequence) becomes a replacement character; this never fails.
+void AppendInConsole(const CharsetTable* table, std::string_view bytes, const char* charset, std::string* out);
+
 // Decodes the header value in place (a terminated text in a buffer of `capacity`
 // bytes) into the console code page. Encoded words in "b" or "q" are decoded and
-// converted from their own set; a word in any other encoding vanishes. Everything
-// outside them, the text between two words included, is converted from
-// `message_charset`, whose name ends at its first space, control character, double
-// quote or semicolon; a null set leaves those bytes as they are. The result is never
-// longer than the value was.
+// converted from their own set (adjacent words in one set are joined first, and the
+// blanks between two words dropped); a word in any other encoding vanishes.
+// Everything outside them is converted from `message_charset`, whose name ends at its
+// first space, control character, double quote or semicolon; on the UTF-8 page raw
+// text that reads as UTF-8 stays as it is. The result is cut to the capacity between
+// two characters.
 void DecodeHeaderText(const CharsetTable* table, char* value, size_t capacity,
                       const char* message_charset);
 

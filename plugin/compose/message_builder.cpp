@@ -6,17 +6,21 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
+#include "platform/code_page.h"
 #include "plugin/compose/body_writer.h"
 #include "plugin/compose/boundary.h"
 #include "plugin/compose/connection_security.h"
 #include "plugin/compose/data_lines.h"
+#include "plugin/compose/header_encoding.h"
 #include "plugin/compose/message_headers.h"
 #include "plugin/compose/recipients.h"
 #include "plugin/compose/saved_copy.h"
 #include "plugin/compose/send_context.h"
 #include "plugin/shell/host_ui.h"
+#include "plugin/shell/message_format.h"
 #include "plugin/shell/plugin_settings.h"
 #include "plugin/shell/short_message.h"
 #include "plugin/shell/startup.h"
@@ -30,6 +34,20 @@ constexpr int kNoAddress = 84;
 constexpr int kSourceUnreadable = 85;
 constexpr int kSendingMessage = 90;
 constexpr int kLineBreakInHeader = 266;
+constexpr int kNeedsSmtpUtf8 = 390;
+
+// The first address (the sender's or a recipient's) whose mailbox part is not ASCII,
+// or the empty text.
+std::string NonAsciiMailbox(const char* sender, const std::vector<std::array<char, kAddressSize>>& recipients) {
+  if (!MailboxPartIsAscii(sender)) return sender;
+  for (const auto& address : recipients) {
+    if (!MailboxPartIsAscii(address.data())) return address.data();
+  }
+  return "";
+}
+
+// Addresses go out in UTF-8, whatever the console page.
+std::string WireAddress(const char* console) { return platform::ConsoleToUtf8(console); }
 
 // Adds the address of every entry of the list; false at an entry without one.
 bool CollectAddresses(const char* list, std::vector<std::array<char, kAddressSize>>* addresses) {
@@ -77,8 +95,21 @@ bool OpenMessage(SendContext* send, OutgoingMessage* message, const char* file_n
   const int greeted = account->UseAuth != 0
                           ? smtp->HelloAuth(account->SMTPserver, port, account->SMTPLogin, account->SMTPPassword)
                           : smtp->Hello(account->SMTPserver, port);
-  bool ok = greeted == 1 && smtp->MailFrom(account->EMail) == 1;
-  for (size_t i = 0; ok && i < recipients.size(); ++i) ok = smtp->RcptTo(recipients[i].data()) == 1;
+  // An address with a non-ASCII mailbox part needs a server that announced SMTPUTF8
+  // (after EHLO); anywhere else it would reach someone else or bounce.
+  std::string foreign = NonAsciiMailbox(account->EMail, recipients);
+  if (greeted == 1 && !foreign.empty() && smtp->Utf8Mail == 0) {
+    char text[512];
+    FormatMsg(text, sizeof(text), kNeedsSmtpUtf8, "Not sent: the server lacks SMTPUTF8 for the non-ASCII address %s.",
+              foreign.c_str());
+    ShowError(text);
+    return false;
+  }
+  const bool utf8 = !foreign.empty();
+  bool ok = greeted == 1 && smtp->MailFrom(WireAddress(account->EMail).c_str(), utf8) == 1;
+  for (size_t i = 0; ok && i < recipients.size(); ++i) {
+    ok = smtp->RcptTo(WireAddress(recipients[i].data()).c_str()) == 1;
+  }
   ok = ok && smtp->Data() == 1;
   if (!ok) {
     ShowError(smtp->LastError());

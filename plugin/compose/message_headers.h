@@ -1,8 +1,9 @@
 // The header block of an outgoing message, written line by line onto the SMTP
 // session (and into the saved copy), in this order: Date, From, Reply-To, To, CC,
 // Organization, Subject, X-Mailer, Mime-Version, the content lines, the extra header
-// lines of a header block, and the empty line. Values are sent as 8-bit text in the
-// target character set.
+// lines of a header block, and the empty line. Values that are not ASCII are sent as
+// encoded words (in the target set when it holds them, else UTF-8); attachment names
+// also as RFC 2231 parameters.
 #pragma once
 
 #include "plugin/compose/outgoing_message.h"
@@ -13,8 +14,9 @@ class SendContext;
 
 inline constexpr const char* kMailerName = "Corvane v0.1 (build 1)";
 
-// Converts a line in place from the console code page into the target set.
-void ConvertHeaderLine(SendContext* send, const OutgoingMessage* message, char* line);
+// The Content-Type, Content-Transfer-Encoding and Content-Disposition lines of an
+// attachment whose file (its path as on disk) is `source_name`.
+bool WriteAttachmentHeaders(SendContext* send, const char* source_name);
 
 // True when a value that becomes part of a header line (the account's name, address
 // and organisation, the recipients, the subject, the target set, an extra header

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/text_conversion.h"
 #include "plugin/compose/address_book.h"
 #include "plugin/compose/editor_text.h"
 #include "plugin/compose/send_context.h"
@@ -102,11 +103,13 @@ const char* EntryName(const SendContext* sending, int index) {
 
 int FindIn(const SendContext* sending, const char* name) { return FindCharset(sending->Charsets, name); }
 
-// Entries 0 and 1 need no table; any other must be known and matched to a host table.
+// Entries 0 and 1 need no table; a set with a host table can be converted to, and so
+// can any other set iconv knows (UTF-8 among them).
 bool UsableTarget(const SendContext* sending, const char* name) {
   const int index = FindIn(sending, name);
   if (index == 0 || index == 1) return true;
-  return index >= 0 && sending->Charsets->Entries[index].TableNumber >= 0;
+  if (index >= 0 && sending->Charsets->Entries[index].TableNumber >= 0) return true;
+  return platform::IsKnownCharset(name);
 }
 
 int SelectedOf(const FarDialogItem* items, int first, int count) {

@@ -63,8 +63,9 @@ class IMAP {
   // LOGIN, or AUTHENTICATE PLAIN when the capabilities announce LOGINDISABLED.
   int Login(const char* user, const char* password);
   int Capability();  // 102 (message 153) when no IMAP4 capability is offered
-  // Reference and pattern go out as written (the pattern setting holds IMAP syntax).
-  // The folders answered are appended to *folders.
+  // Reference and pattern go out as written (the pattern setting holds IMAP syntax),
+  // but in modified UTF-7 like every mailbox name: the commands that name a mailbox
+  // take it in console text and encode it. The folders answered are appended to *folders.
   int List(const char* reference, const char* pattern, std::vector<ListedMailbox>* folders);
   int Select(const char* mailbox);  // sets Exists
   // The counts of one folder; those the answer lacks stay -1.

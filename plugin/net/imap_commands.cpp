@@ -6,6 +6,7 @@
 #include "plugin/net/imap.h"
 #include "plugin/net/imap_arguments.h"
 #include "plugin/net/session_lock.h"
+#include "plugin/net/modified_utf7.h"
 #include "plugin/shell/host_ui.h"
 #include "plugin/shell/text.h"
 
@@ -21,6 +22,15 @@ class CommandText {
     ok_ = ok_ && AppendChar(text_, sizeof text_, ' ') &&
           AppendQuoted(text_, sizeof text_, argument);
     return *this;
+  }
+  // A mailbox name or LIST pattern given in console text, sent in modified UTF-7.
+  // A line break is refused as in any argument, not encoded into the name.
+  CommandText& Mailbox(const char* name) {
+    if (std::strpbrk(name, "\r\n") != nullptr) {
+      ok_ = false;
+      return *this;
+    }
+    return Quoted(EncodeMailboxName(name).c_str());
   }
   CommandText& Verbatim(const char* argument) {
     ok_ = ok_ && AppendChar(text_, sizeof text_, ' ') &&
@@ -70,7 +80,10 @@ int IMAP::Capability() {
 
 int IMAP::List(const char* reference, const char* pattern, std::vector<ListedMailbox>* folders) {
   CommandText command("LIST");
-  if (!command.Verbatim(reference).Verbatim(pattern).ok()) return Refuse();
+  if (std::strpbrk(reference, "\r\n") != nullptr || std::strpbrk(pattern, "\r\n") != nullptr ||
+      !command.Verbatim(EncodeMailboxName(reference).c_str()).Verbatim(EncodeMailboxName(pattern).c_str()).ok()) {
+    return Refuse();
+  }
   const int result = RunCommand(command.text(), "LIST");
   if (result != kImapOk || !Connected) return result;
   folders->reserve(folders->size() + responses_.size());
@@ -93,7 +106,7 @@ bool IMAP::FindExists() {
 
 int IMAP::Select(const char* mailbox) {
   CommandText command("SELECT");
-  if (!command.Quoted(mailbox).ok()) return Refuse();
+  if (!command.Mailbox(mailbox).ok()) return Refuse();
   const int result = RunCommand(command.text(), "SELECT");
   if (result == kImapOk && Connected) {
     Exists = 0;
@@ -104,7 +117,7 @@ int IMAP::Select(const char* mailbox) {
 
 int IMAP::Status(const char* mailbox, const char* items, MailboxCounts* counts) {
   CommandText command("STATUS");
-  if (!command.Quoted(mailbox).Verbatim(items).ok()) return Refuse();
+  if (!command.Mailbox(mailbox).Verbatim(items).ok()) return Refuse();
   *counts = MailboxCounts{};
   const int result = RunCommand(command.text(), "STATUS");
   if (result != kImapOk || !Connected) return result;
@@ -183,31 +196,31 @@ int IMAP::UidStore(const char* uid) {
 
 int IMAP::Create(const char* mailbox) {
   CommandText command("CREATE");
-  if (!command.Quoted(mailbox).ok()) return Refuse();
+  if (!command.Mailbox(mailbox).ok()) return Refuse();
   return RunCommand(command.text(), "CREATE");
 }
 
 int IMAP::DeleteFolder(const char* mailbox) {
   CommandText command("DELETE");
-  if (!command.Quoted(mailbox).ok()) return Refuse();
+  if (!command.Mailbox(mailbox).ok()) return Refuse();
   return RunCommand(command.text(), "DELETE");
 }
 
 int IMAP::Rename(const char* old_name, const char* new_name) {
   CommandText command("RENAME");
-  if (!command.Quoted(old_name).Quoted(new_name).ok()) return Refuse();
+  if (!command.Mailbox(old_name).Mailbox(new_name).ok()) return Refuse();
   return RunCommand(command.text(), "RENAME");
 }
 
 int IMAP::UidCopy(const char* uid, const char* mailbox) {
   CommandText command("UID COPY");
-  if (!IsDecimalNumber(uid) || !command.Verbatim(uid).Quoted(mailbox).ok()) return Refuse();
+  if (!IsDecimalNumber(uid) || !command.Verbatim(uid).Mailbox(mailbox).ok()) return Refuse();
   return RunCommand(command.text(), "UID COPY");
 }
 
 int IMAP::Copy(int number, const char* mailbox) {
   CommandText command("COPY");
-  if (!command.Number(number).Quoted(mailbox).ok()) return Refuse();
+  if (!command.Number(number).Mailbox(mailbox).ok()) return Refuse();
   return RunCommand(command.text(), "COPY");
 }
 
@@ -241,7 +254,7 @@ int IMAP::StatusOfFolders(const std::vector<std::string>& names, const char* ite
   for (size_t answered = 0; answered < names.size(); ++answered) {
     for (; sent < names.size() && sent < answered + kWindow; ++sent) {
       CommandText command("STATUS");
-      if (!command.Quoted(names[sent].c_str()).Verbatim(items).ok()) continue;  // never sent
+      if (!command.Mailbox(names[sent].c_str()).Verbatim(items).ok()) continue;  // never sent
       if (SendCommand(command.text()) != kImapOk) return kImapConnectionFailed;
       tags[sent] = Tag;
     }

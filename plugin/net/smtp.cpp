@@ -54,6 +54,7 @@ SMTP::SMTP(int log_wanted, const char* log_path)
     : Greeted(0),
       LogEnabled(log_wanted),
       AuthMechanisms{},
+      Utf8Mail(0),
       reply_(new char[kReplyCapacity]()),
       reply_length_(0),
       log_(log_wanted != 0, log_path, LogLineEnds::kUnlessLf),
@@ -151,6 +152,7 @@ void LocalName(char (&name)[80]) {
 }  // namespace
 
 int SMTP::Connect(const char* host, int port) {
+  Utf8Mail = 0;
   if (Socket.Connect(host, port, SessionTimeoutMs()) != 0) {
     char text[kSessionErrorSize];
     ConnectFailureText(Socket, 71, text, sizeof(text));
@@ -225,6 +227,16 @@ int SMTP::Hello(const char* host, int port) {
 void SMTP::FindAuthMechanisms() {
   UpperAscii(reply_.get());
   const char* text = reply_.get();
+  Utf8Mail = 0;
+  for (const char* at = FindText(text, "SMTPUTF8"); at != nullptr; at = FindText(at + 1, "SMTPUTF8")) {
+    // A keyword line of its own: "250-SMTPUTF8" or "250 SMTPUTF8".
+    const size_t offset = static_cast<size_t>(at - text);
+    const char after = at[8];
+    if (offset >= 4 && std::strncmp(at - 4, "250", 3) == 0 && (at[-1] == '-' || at[-1] == ' ') &&
+        (offset == 4 || at[-5] == '\n') && (after == '\r' || after == '\n' || after == '\0' || after == ' ')) {
+      Utf8Mail = 1;
+    }
+  }
   for (const char* at = FindText(text, "AUTH "); at != nullptr; at = FindText(at + 1, "AUTH ")) {
     size_t offset = static_cast<size_t>(at - text);
     // "250" then "-" or " " right before, at the start of the text or of a line.
@@ -319,11 +331,12 @@ int SMTP::AuthPlain(const char* user, const char* password) {
   return 1;
 }
 
-int SMTP::MailFrom(const char* address) {
+int SMTP::MailFrom(const char* address, bool utf8) {
   if (Greeted == 0) return 1;
   ShortMessage status(88);
   char command[1024];
-  if (HasLineBreak(address) || !FormatCommand(command, sizeof(command), "MAIL FROM:<%s>\r\n", address)) {
+  if (HasLineBreak(address) ||
+      !FormatCommand(command, sizeof(command), "MAIL FROM:<%s>%s\r\n", address, utf8 ? " SMTPUTF8" : "")) {
     // A line break would end the command early and start another one.
     SetError(164);
     return 0;

@@ -33,7 +33,8 @@ class SMTP {
   // the one the server lists first tried first and the other after it.
   int HelloAuth(const char* host, int port, const char* user, const char* password);
   // Before a successful hello these give 1 at once and send nothing.
-  int MailFrom(const char* address);
+  // With `utf8` the command asks for SMTPUTF8 (only after the server announced it).
+  int MailFrom(const char* address, bool utf8 = false);
   int RcptTo(const char* address);
   int Data();
   // Sends the text unchanged; with a reply wanted, 250 must follow. Without one the
@@ -52,6 +53,7 @@ class SMTP {
   CVSocket Socket;
   int LogEnabled;
   char AuthMechanisms[1001]; // what the EHLO reply lists after "AUTH ", upper-cased
+  int Utf8Mail;              // 1 when the EHLO reply announced SMTPUTF8
 
   static constexpr size_t kReplyCapacity = 32000;  // a reply holds at most 31,999 bytes
 

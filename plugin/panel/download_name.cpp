@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <string>
+
+#include "platform/code_page.h"
+#include "platform/text_conversion.h"
 
 #include "plugin/panel/expand_name_format.h"
 #include "plugin/shell/next_free_number.h"
@@ -33,9 +37,12 @@ void JoinName(const char* folder, const char* name, int number, bool extension, 
     AppendText(suffix, ".");
     AppendText(suffix, Extension);
   }
-  size_t room = NAME_MAX - std::strlen(suffix);
+  // The name is console text; on disk it is UTF-8, cut between characters so the
+  // whole last component stays within what a file name may hold.
+  const std::string on_disk = platform::ConsoleToUtf8(name);
+  const size_t room = NAME_MAX - std::strlen(suffix);
   CopyText(path, capacity, folder);
-  AppendTextN(path, capacity, name, room);
+  AppendTextN(path, capacity, on_disk.c_str(), platform::Utf8CutLength(on_disk, room));
   AppendText(path, capacity, suffix);
 }
 
@@ -93,7 +100,7 @@ void DownloadFileName(const DownloadDestination& destination, bool pop3, const P
   CopyText(name, item.FindData.cFileName);
   CleanFileName(name, sizeof(name));
   CopyText(path, capacity, destination.Path);
-  AppendText(path, capacity, name);
+  AppendText(path, capacity, platform::ConsoleToUtf8(name).c_str());
 }
 
 }  // namespace corvane

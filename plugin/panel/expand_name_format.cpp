@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/code_page.h"
+#include "platform/text_conversion.h"
 #include "plugin/shell/text.h"
 
 namespace corvane {
@@ -76,10 +78,12 @@ void ExpandNameFormat(const char* pattern, const char* sender, const char* subje
       while (*p != '\0' && *p != '%') ++p;
       if (*p == '%') ++p;
     }
-    for (size_t i = 0; value != nullptr && value[i] != '\0' && i < limit && left > 0; ++i) {
-      name[length++] = value[i];
-      --left;
-    }
+    // A value is cut by bytes, but never inside a character of the UTF-8 page.
+    size_t take = strnlen(value, limit < left ? limit : left);
+    if (platform::ConsoleIsUtf8()) take = platform::Utf8CutLength(std::string_view(value, strlen(value)), take);
+    std::memcpy(name + length, value, take);
+    length += take;
+    left -= take;
   }
   name[length] = '\0';
   CleanFileName(name, capacity);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "plugin/net/imap_mailbox_names.h"
+#include "plugin/net/modified_utf7.h"
 #include "plugin/panel/corvane.h"
 #include "plugin/panel/folder_names.h"
 #include "plugin/panel/header_columns.h"
@@ -33,7 +34,9 @@ struct Folder {
 
 // Adds a folder item for a LIST answer.
 bool AddFolder(ListedMailbox&& listed, std::vector<Folder>* folders) {
-  Folder folder{PluginPanelItem{}, std::move(listed.name)};
+  // Names go to the session as they are shown, in console text; it writes them in
+  // modified UTF-7 on the wire.
+  Folder folder{PluginPanelItem{}, MailboxNameForDisplay(listed.name)};
   ShownFolderName(folder.name.c_str(), folder.item.FindData.cFileName, sizeof folder.item.FindData.cFileName);
   folder.item.FindData.dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
   char flags[3] = {kNoFlag, kNoFlag, '\0'};

@@ -1,9 +1,12 @@
 #include "plugin/script/script_functions.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "api/plugin_api.h"
 #include "platform/clock.h"
+#include "platform/code_page.h"
+#include "platform/text_conversion.h"
 #include "plugin/script/script_editor.h"
 #include "plugin/script/script_lexer.h"
 #include "plugin/shell/host_ui.h"
@@ -75,11 +78,23 @@ int32_t LeadingInteger(const char* text) {
   return negative ? WrappingNegate(static_cast<int32_t>(value)) : static_cast<int32_t>(value);
 }
 
+// On the UTF-8 console page text counts characters; on the 8-bit page a byte is one.
+size_t CharacterCount(const ScriptValue& text) {
+  if (!platform::ConsoleIsUtf8()) return text.length;
+  return platform::Utf8Length(std::string_view(text.text.get(), text.length));
+}
+
+size_t CharacterOffset(const ScriptValue& text, size_t index) {
+  if (!platform::ConsoleIsUtf8()) return index < text.length ? index : text.length;
+  return platform::Utf8Offset(std::string_view(text.text.get(), text.length), index);
+}
+
 int Substring(ScriptContext& context, const ScriptValue& text, int32_t start, int32_t count, ScriptValue& result) {
-  if (start < 0 || static_cast<size_t>(start) >= text.length) return GiveText(context, result, "", 0);
-  size_t length = text.length - static_cast<size_t>(start);
-  if (count >= 0 && static_cast<size_t>(count) < length) length = static_cast<size_t>(count);
-  return GiveText(context, result, text.text.get() + start, length);
+  if (start < 0 || static_cast<size_t>(start) >= CharacterCount(text)) return GiveText(context, result, "", 0);
+  const size_t from = CharacterOffset(text, static_cast<size_t>(start));
+  size_t to = text.length;
+  if (count >= 0) to = CharacterOffset(text, static_cast<size_t>(start) + static_cast<size_t>(count));
+  return GiveText(context, result, text.text.get() + from, to - from);
 }
 
 int ChangeCase(ScriptContext& context, const ScriptValue& text, bool upper, ScriptValue& result) {
@@ -132,7 +147,7 @@ int RunBuiltin(ScriptContext& context, int function, const ScriptValue* argument
     case kFunctionLine:
       return LineText(context, first.integer, result);
     case kFunctionStrlen:
-      SetInteger(result, static_cast<int32_t>(first.length));
+      SetInteger(result, static_cast<int32_t>(CharacterCount(first)));
       return 0;
     case kFunctionSetline:
       EditorSetLineText(second.integer, first.text.get(), static_cast<int>(first.length));
@@ -166,7 +181,14 @@ int RunBuiltin(ScriptContext& context, int function, const ScriptValue* argument
       return ChangeCase(context, first, function == kFunctionStrupr, result);
     case kFunctionStrstr: {
       const char* found = std::strstr(first.text.get(), second.text.get());
-      SetInteger(result, found == nullptr ? -1 : static_cast<int32_t>(found - first.text.get()));
+      if (found == nullptr) {
+        SetInteger(result, -1);
+        return 0;
+      }
+      const size_t bytes = static_cast<size_t>(found - first.text.get());
+      SetInteger(result, static_cast<int32_t>(platform::ConsoleIsUtf8()
+                                                  ? platform::Utf8Length(std::string_view(first.text.get(), bytes))
+                                                  : bytes));
       return 0;
     }
     case kFunctionRandom: {

@@ -1,6 +1,9 @@
 #include "plugin/shell/startup.h"
 
+#include <cstddef>
 #include <cstring>
+
+#include "platform/code_page.h"
 
 #include "plugin/shell/plugin_settings.h"
 #include "plugin/shell/text.h"
@@ -16,7 +19,16 @@ char SmtpLogPath[CORVANE_MODULE_NAME_SIZE];
 char ImapLogPath[CORVANE_MODULE_NAME_SIZE];
 char AddressBookPath[CORVANE_MODULE_NAME_SIZE];
 
-bool HostIsRecentEnough() { return Startup.StructSize >= static_cast<int>(sizeof(PluginStartupInfo)); }
+// The console code page came later: a host without it is still recent enough.
+bool HostIsRecentEnough() {
+  return Startup.StructSize >= static_cast<int>(offsetof(PluginStartupInfo, ConsoleCodePage));
+}
+
+void TakeConsoleCodePage() {
+  const bool named = Startup.StructSize >= static_cast<int>(offsetof(PluginStartupInfo, ConsoleCodePage) +
+                                                            sizeof(Startup.ConsoleCodePage));
+  platform::SetConsoleCodePage(named ? Startup.ConsoleCodePage : platform::kCp866CodePage);
+}
 
 void PathBesideModule(char* out, size_t capacity, const char* module_name, const char* extension) {
   CopyText(out, capacity, module_name);
@@ -40,6 +52,7 @@ void InitialiseFromHost(const PluginStartupInfo* info) {
   size_t size = info->StructSize > 0 ? static_cast<size_t>(info->StructSize) : 0;
   std::memcpy(&Startup, info, size < sizeof(Startup) ? size : sizeof(Startup));
   Startup.ModuleName[sizeof(Startup.ModuleName) - 1] = '\0';
+  TakeConsoleCodePage();
 
   FormatText(PluginRootPath, sizeof(PluginRootPath), "%s\\Corvane", Startup.RootKey ? Startup.RootKey : "");
   FormatText(MailboxesPath, sizeof(MailboxesPath), "%s\\Mailboxes", PluginRootPath);

@@ -2,6 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+
+#include "platform/code_page.h"
+#include "platform/text_conversion.h"
 
 namespace corvane {
 
@@ -12,6 +16,10 @@ size_t CopyTextN(char* dst, size_t capacity, const char* src, size_t n) {
     // Reads no byte past the limit, as a byte-by-byte copy would; long texts (header
     // blocks of listings) are copied many times, so this is done in bulk.
     length = strnlen(src, n < capacity - 1 ? n : capacity - 1);
+    // Cut short by the capacity: on the UTF-8 page never inside a character.
+    if (length == capacity - 1 && n > length && src[length] != '\0' && platform::ConsoleIsUtf8()) {
+      length = platform::Utf8CutLength(std::string_view(src, length + 1), length);
+    }
     std::memmove(dst, src, length);
   }
   dst[length] = '\0';
@@ -49,7 +57,20 @@ size_t FormatTextV(char* dst, size_t capacity, const char* format, va_list args)
     dst[0] = '\0';
     return 0;
   }
-  return static_cast<size_t>(written) < capacity ? static_cast<size_t>(written) : capacity - 1;
+  if (static_cast<size_t>(written) < capacity) return static_cast<size_t>(written);
+  // Cut short by the capacity: on the UTF-8 page a character cut in two is dropped.
+  size_t length = capacity - 1;
+  if (platform::ConsoleIsUtf8()) {
+    size_t start = length;
+    while (start > 0 && length - start < 3 && (static_cast<unsigned char>(dst[start - 1]) & 0xC0) == 0x80) --start;
+    if (start > 0) {
+      const unsigned char lead = static_cast<unsigned char>(dst[start - 1]);
+      const size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+      if (lead >= 0xC0 && length - (start - 1) < need) length = start - 1;
+    }
+    dst[length] = '\0';
+  }
+  return length;
 }
 
 size_t FormatText(char* dst, size_t capacity, const char* format, ...) {

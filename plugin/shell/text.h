@@ -8,7 +8,8 @@
 
 namespace corvane {
 
-// Copies src (cut to capacity - 1 bytes). Gives the length copied.
+// Copies src (cut to capacity - 1 bytes; on the UTF-8 console page never inside a
+// character, and so for every function here). Gives the length copied.
 size_t CopyText(char* dst, size_t capacity, const char* src);
 // Copies at most n bytes of src, stopping early at a NUL.
 size_t CopyTextN(char* dst, size_t capacity, const char* src, size_t n);

@@ -7,6 +7,8 @@
 
 #include "plugin/compose/q_encoding.h"
 #include "plugin/shell/text.h"
+#include "platform/code_page.h"
+#include "tests/support/code_page_scope.h"
 #include "tests/support/host_charsets.h"
 
 namespace corvane {
@@ -84,7 +86,8 @@ class DecodeHeaderTextTest : public ::testing::Test {
 
 CharsetTable* DecodeHeaderTextTest::charsets_ = nullptr;
 
-TEST_F(DecodeHeaderTextTest, DecodesWordsAndConvertsEverythingToTheConsoleCode) {
+TEST_F(DecodeHeaderTextTest, DecodesWordsAndConvertsEverythingToTheEightBitConsoleCode) {
+  const corvane_test::ScopedCodePage cp866(platform::kCp866CodePage);
   struct Case {
     std::string value;
     const char* charset;
@@ -98,10 +101,12 @@ TEST_F(DecodeHeaderTextTest, DecodesWordsAndConvertsEverythingToTheConsoleCode) 
       // "Отчёт_за" in windows-1251, Q encoded.
       {"Re: =?windows-1251?Q?=CE=F2=F7=B8=F2_=E7=E0?=", nullptr,
        "Re: \x8E\xE2\xE7\xF1\xE2 \xA7\xA0"},
-      // Between two words the text stays as it is, white space included.
-      {"=?koi8-r?q?=F0?= =?koi8-r?q?=D2?=", nullptr, "\x8F \xE0"},
-      // utf-8 is not in the table: the decoded bytes stay as they are.
-      {"=?UTF-8?B?0J/RgNC4?=", nullptr, "\xD0\x9F\xD1\x80\xD0\xB8"},
+      // White space between two words belongs to neither.
+      {"=?koi8-r?q?=F0?= =?koi8-r?q?=D2?=", nullptr, "\x8F\xE0"},
+      {"=?koi8-r?q?=F0?= x =?koi8-r?q?=D2?=", nullptr, "\x8F x \xE0"},
+      // Sets without a table come through iconv; what CP866 lacks becomes "?".
+      {"=?UTF-8?B?0J/RgNC4?=", nullptr, "\x8F\xE0\xA8"},
+      {"=?iso-8859-1?q?caf=E9?=", nullptr, "caf?"},
       // An unknown encoding makes the word vanish.
       {"a =?koi8-r?x?8NLJ?= b", nullptr, "a  b"},
       // A broken word at the end loses the tail.
@@ -113,7 +118,7 @@ TEST_F(DecodeHeaderTextTest, DecodesWordsAndConvertsEverythingToTheConsoleCode) 
       {"\xF0\xD2", "koi8-r;", "\x8F\xE0"},
       {"\xF0\xD2", nullptr, "\xF0\xD2"},
       {"\xF0\xD2", "us-ascii", "\xF0\xD2"},
-      {"\xF0\xD2", "x-unknown", "\xF0\xD2"},
+      {"\xF0\xD2", "x-unknown", "??"},
       // A decoded zero byte is dropped.
       {"a=?koi8-r?Q?=00?=b", nullptr, "ab"},
       {"", "koi8-r", ""},
@@ -124,10 +129,66 @@ TEST_F(DecodeHeaderTextTest, DecodesWordsAndConvertsEverythingToTheConsoleCode) 
 }
 
 TEST_F(DecodeHeaderTextTest, StaysInsideAFullBuffer) {
+  const corvane_test::ScopedCodePage cp866(platform::kCp866CodePage);
   // A value that fills its buffer exactly, words and all.
   std::string value = "x =?koi8-r?B?8NLJ?= " + std::string(60, 'y');
   std::string decoded = Decode(value, "koi8-r", value.size() + 1);
   EXPECT_EQ(decoded, "x \x8F\xE0\xA8 " + std::string(60, 'y'));
+}
+
+// What a listing shows on the UTF-8 console for headers in every kind of set.
+TEST_F(DecodeHeaderTextTest, EverySetReachesTheUtf8Console) {
+  const corvane_test::ScopedCodePage utf8(platform::kUtf8CodePage);
+  struct Case {
+    const char* what;
+    std::string value;
+    const char* charset;
+    std::string shown;
+  } cases[] = {
+      {"UTF-8, B", "=?UTF-8?B?0J/RgNC40LLQtdGCIOKAlCBjYWbDqQ==?=", nullptr, "Привет — café"},
+      {"UTF-8, Q, emoji", "=?utf-8?Q?Hi_=F0=9F=98=80?=", nullptr, "Hi 😀"},
+      {"UTF-8 split between words", "=?utf-8?B?0J8=?= =?utf-8?B?0YA=?=", nullptr, "Пр"},
+      {"a character split between words", "=?utf-8?Q?=D0?= =?utf-8?Q?=9F?=", nullptr, "П"},
+      {"ISO-8859-1", "=?ISO-8859-1?Q?Gr=FC=DFe?=", nullptr, "Grüße"},
+      {"ISO-8859-2", "=?iso-8859-2?q?=B3=F3d=BC?=", nullptr, "łódź"},
+      {"ISO-8859-15 euro", "=?iso-8859-15?q?5_=A4?=", nullptr, "5 €"},
+      {"windows-1251", "=?windows-1251?B?z/Do4uXy?=", nullptr, "Привет"},
+      {"windows-1252", "=?windows-1252?Q?=93quoted=94?=", nullptr, "“quoted”"},
+      {"KOI8-R", "=?koi8-r?B?8NLJ18XU?=", nullptr, "Привет"},
+      {"KOI8-U", "=?koi8-u?Q?=A4?=", nullptr, "є"},
+      {"GB18030", "=?GB18030?B?xOO6ww==?=", nullptr, "你好"},
+      {"GBK", "=?gbk?B?xOO6ww==?=", nullptr, "你好"},
+      {"Big5", "=?big5?B?p0Gmbg==?=", nullptr, "你好"},
+      {"Shift_JIS", "=?Shift_JIS?B?grGC8YLJgr+CzQ==?=", nullptr, "こんにちは"},
+      {"EUC-JP", "=?EUC-JP?B?pLOk86TLpMGkzw==?=", nullptr, "こんにちは"},
+      {"EUC-KR", "=?euc-kr?B?x9GxuQ==?=", nullptr, "한국"},
+      {"ISO-2022-JP", "=?ISO-2022-JP?B?GyRCJDMkcyRLJEEkTxsoQg==?=", nullptr, "こんにちは"},
+      {"a language after the set", "=?utf-8*ru?B?0J8=?=", nullptr, "П"},
+      {"raw UTF-8 whatever the default set", "Привет", "koi8-r", "Привет"},
+      {"raw 8-bit in the message's set", "\xF0\xD2\xC9\xD7\xC5\xD4", "koi8-r", "Привет"},
+      {"raw Latin-1 named by the message", "Gr\xFC\xDF" "e", "iso-8859-1", "Grüße"},
+      {"an unknown set", "=?x-martian?Q?a=E9?=", nullptr, "a\uFFFD"},
+      {"an invalid sequence", "=?utf-8?Q?a=FF=D0b?=", nullptr, "a\uFFFD\uFFFDb"},
+      {"raw bytes in an unknown set", "\xE9t\xE9", "x-unknown", "\uFFFDt\uFFFD"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Decode(c.value, c.charset), c.shown) << c.what;
+}
+
+TEST_F(DecodeHeaderTextTest, RawTextWithNoSetIsDetected) {
+  const corvane_test::ScopedCodePage utf8(platform::kUtf8CodePage);
+  // windows-1251 text with no set named anywhere: the detector finds it.
+  const std::string cp1251 =
+      "\xD1\xFA\xE5\xF8\xFC \xE6\xE5 \xE5\xF9\xB8 \xFD\xF2\xE8\xF5 \xEC\xFF\xE3\xEA\xE8\xF5 "
+      "\xF4\xF0\xE0\xED\xF6\xF3\xE7\xF1\xEA\xE8\xF5 \xE1\xF3\xEB\xEE\xEA";
+  EXPECT_EQ(Decode(cp1251, nullptr), "Съешь же ещё этих мягких французских булок");
+}
+
+TEST_F(DecodeHeaderTextTest, AFullBufferIsNeverCutInsideACharacter) {
+  const corvane_test::ScopedCodePage utf8(platform::kUtf8CodePage);
+  // Raw koi8-r "Привет" (6 bytes) becomes 12 bytes of UTF-8; a buffer of 8 holds 7:
+  // three letters and no half of the fourth.
+  EXPECT_EQ(Decode("\xF0\xD2\xC9\xD7\xC5\xD4", "koi8-r", 8), "При");
+  EXPECT_EQ(Decode("\xE9\xE9\xE9", "iso-8859-1", 6), "éé");
 }
 
 }  // namespace

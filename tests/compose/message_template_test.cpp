@@ -15,6 +15,7 @@
 #include "plugin/shell/settings_store.h"
 #include "plugin/shell/startup.h"
 #include "plugin/shell/text.h"
+#include "tests/support/code_page_scope.h"
 #include "tests/support/outgoing_mail.h"
 #include "tests/support/plugin_harness.h"
 
@@ -212,6 +213,7 @@ TEST_F(TemplateTest, MarkersAreReadFromTheSettingsForEverySource) {
 }
 
 TEST_F(TemplateTest, ValuesInADetectedSetAreConvertedIntoTheConsoleCodePage) {
+  const corvane_test::ScopedCodePage cp866(platform::kCp866CodePage);
   const std::string subject = "Протокол заседания комиссии по расписанию поездов на будущую неделю";
   const std::string koi8 = corvane_test::FromUtf8(subject, "KOI8-R");
   const int detected = platform::DetectCharTable(koi8.data(), koi8.size());

@@ -43,7 +43,7 @@ TEST(DemoMailboxTest, ImapInboxCopiedOutDeletedFromAndViewedThroughTheTerminal) 
   const std::string files = env.dir.File("files");
   DemoSetup::MakeFilesFolder(files);
   const std::vector<std::string> inbox = DemoFolderIds(demo, "INBOX");
-  ASSERT_EQ(inbox.size(), 8u);
+  ASSERT_EQ(inbox.size(), 12u);
 
   TmuxSession s(env, DemoHostCommand(files), 120, 35);
   // The mail panel opens on the right with the two accounts.
@@ -109,6 +109,41 @@ TEST(DemoMailboxTest, ImapInboxCopiedOutDeletedFromAndViewedThroughTheTerminal) 
   s.Keys({"Escape"});
   ASSERT_TRUE(s.WaitForGone("Message-ID: "));
 
+  ASSERT_TRUE(s.QuitWithF10());
+  EXPECT_EQ(ReadFile(s.error_file()), "");
+}
+
+// Mail in UTF-8, ISO-8859-1, ISO-2022-JP and GB18030 and a folder with a Cyrillic name,
+// shown decoded on the UTF-8 terminal.
+TEST(DemoMailboxTest, EveryCharacterSetAndACyrillicFolderShowDecoded) {
+  HostEnvironment env;
+  DemoSetup demo;
+  ASSERT_TRUE(demo.StartServers()) << demo.error();
+  ASSERT_TRUE(demo.WriteSettings(env.registry(), env.data())) << demo.error();
+  const std::string files = env.dir.File("files");
+  DemoSetup::MakeFilesFolder(files);
+
+  TmuxSession s(env, DemoHostCommand(files), 160, 40);
+  ASSERT_TRUE(s.WaitFor(kDemoImapMailbox));
+  ASSERT_TRUE(CursorTo(s, 1, kDemoImapMailbox));
+  s.Keys({"Enter"});
+  ASSERT_TRUE(s.WaitFor("Lists"));
+  // The folder's modified UTF-7 name is shown decoded, and it can be entered.
+  ASSERT_TRUE(s.WaitFor("Проекты")) << s.Screen();
+  EXPECT_EQ(s.Screen().find("&BB8"), std::string::npos) << s.Screen();
+  ASSERT_TRUE(CursorTo(s, 1, "Проекты"));
+  s.Keys({"Enter"});
+  ASSERT_TRUE(s.WaitFor("План проекта")) << s.Screen();
+  ASSERT_TRUE(CursorTo(s, 1, ".."));
+  s.Keys({"Enter"});
+  ASSERT_TRUE(s.WaitFor("INBOX"));
+  ASSERT_TRUE(CursorTo(s, 1, "INBOX"));
+  s.Keys({"Enter"});
+  ASSERT_TRUE(s.WaitFor("Welcome to Corvane"));
+  for (const char* shown : {"Привет — café 🎉", "Jiří Novák", "Grüße aus München", "Jürgen Müller", "会議の議事録",
+                            "田中太郎", "季度报告", "王芳"}) {
+    EXPECT_NE(s.Screen().find(shown), std::string::npos) << shown << "\n" << s.Screen();
+  }
   ASSERT_TRUE(s.QuitWithF10());
   EXPECT_EQ(ReadFile(s.error_file()), "");
 }

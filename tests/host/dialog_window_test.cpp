@@ -9,6 +9,7 @@
 
 #include "host/tui/history.h"
 #include "tests/support/plugin_harness.h"
+#include "tests/support/code_page_scope.h"
 
 namespace host {
 namespace {
@@ -181,6 +182,7 @@ TEST(DialogWindowTest, EnterClosesWithTheButtonOrTheDefaultAndEscGivesMinusOne) 
 }
 
 TEST(DialogWindowTest, EditsAreWrittenBackFixedFieldsKeepTheirWidth) {
+  const corvane_test::ScopedCodePage cp866(platform::kCp866CodePage);
   CharsetDialog d;
   DialogWindow window(d.Request(), 80, 25);
   for (int i = 0; i < 3; ++i) window.Handle(Key::Press(VK_TAB));  // item 4

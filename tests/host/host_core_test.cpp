@@ -9,6 +9,7 @@
 #include "host/core/plugin_library.h"
 #include "host/headless/headless_front_end.h"
 #include "tests/support/plugin_harness.h"
+#include "tests/support/code_page_scope.h"
 
 namespace host {
 namespace {
@@ -17,6 +18,7 @@ using corvane_test::TempDir;
 using corvane_test::WriteFile;
 
 TEST(LanguageTest, TextsAreConvertedToTheConsoleCodePage) {
+  const corvane_test::ScopedCodePage cp866(platform::kCp866CodePage);
   TempDir dir;
   WriteFile(dir.File("l.lng"), "# comment\r\n11=OK\r\n\n13=Ошибка\n36=Delete %d messages?\n");
   Language language;

@@ -8,6 +8,7 @@
 #include "host/tui/panel_view.h"
 #include "host/tui/plugin_view.h"
 #include "host/tui/text_file.h"
+#include "tests/support/code_page_scope.h"
 
 namespace host {
 namespace {
@@ -64,6 +65,7 @@ TEST(PanelViewTest, CellsOfEachColumnType) {
 }
 
 TEST(GlyphsTest, ConsoleBytesAreDrawnAsTheirCharacters) {
+  const corvane_test::ScopedCodePage cp866(platform::kCp866CodePage);
   // Box drawing, blocks of a progress bar and Cyrillic letters of CP866.
   EXPECT_EQ(ConsoleGlyph(0xB3), U'│');
   EXPECT_EQ(ConsoleGlyph(0xDB), U'█');
@@ -81,6 +83,7 @@ TEST(GlyphsTest, ConsoleBytesAreDrawnAsTheirCharacters) {
 }
 
 TEST(TextFileTest, Utf8TextTheConsoleCanShowIsEditedInConsoleBytes) {
+  const corvane_test::ScopedCodePage cp866(platform::kCp866CodePage);
   LoadedText cyrillic = DecodeText("Привет\n");
   EXPECT_EQ(cyrillic.coding, TextCoding::kUtf8);
   EXPECT_EQ(cyrillic.console, "\x8f\xe0\xa8\xa2\xa5\xe2\n");
@@ -94,6 +97,7 @@ TEST(TextFileTest, Utf8TextTheConsoleCanShowIsEditedInConsoleBytes) {
 }
 
 TEST(KeyBarTest, ThePluginReplacesOrHidesTheHostsLabels) {
+  const corvane_test::ScopedCodePage cp866(platform::kCp866CodePage);
   KeyLabels host_labels = {"Help", "", "View", "Edit", "Copy", "RenMov", "MkFold", "Delete", "Config", "Quit", "Plugin", ""};
   std::array<std::optional<std::string>, 12> plugin{};
   plugin[4] = "";

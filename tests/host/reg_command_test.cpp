@@ -8,6 +8,7 @@
 
 #include "platform/registry.h"
 #include "tests/support/plugin_harness.h"
+#include "tests/support/code_page_scope.h"
 
 namespace host {
 namespace {
@@ -28,6 +29,7 @@ class RegCommandTest : public ::testing::Test {
 const char* kCommon = "Software\\Corvane\\Plugins\\Corvane\\Common";
 
 TEST_F(RegCommandTest, SetGetListAndDeleteAsThePluginReadsThem) {
+  const corvane_test::ScopedCodePage cp866(platform::kCp866CodePage);
   EXPECT_EQ(Run({"set", kCommon, "StartBlock", "%начало%"}), 0) << err.str();
   EXPECT_EQ(Run({"setnum", "Software/Corvane/Plugins/Corvane/Common", "Timeout", "-5"}), 0) << err.str();
   // Stored as the plugin reads it: console bytes with their NUL, a 4-byte number.
@@ -95,6 +97,7 @@ TEST_F(RegCommandTest, SetWarnsWhereTextMostLikelyStandsForANumber) {
 }
 
 TEST_F(RegCommandTest, ExportAndImportKeepEveryByte) {
+  const corvane_test::ScopedCodePage cp866(platform::kCp866CodePage);
   platform::RegKey key = 0;
   std::string mailbox = "Software\\Corvane\\Plugins\\Corvane\\Mailboxes\\Home \"Box\"";
   ASSERT_EQ(platform::RegCreateKey(mailbox.c_str(), &key, nullptr), platform::kRegOk);

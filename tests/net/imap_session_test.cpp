@@ -9,10 +9,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/code_page.h"
 #include "platform/named_lock.h"
 #include "plugin/net/imap.h"
 #include "plugin/shell/plugin_settings.h"
 #include "tests/peer/scripted_peer.h"
+#include "tests/support/code_page_scope.h"
 #include "tests/support/loopback.h"
 #include "tests/support/plugin_harness.h"
 #include "tests/support/private_lock_folder.h"
@@ -260,6 +262,41 @@ TEST_F(ImapSessionTest, ArgumentsGoOutQuotedOrAreRefusedBeforeSending) {
     EXPECT_EQ(session.Copy(2, "Sent Items"), 0);
     EXPECT_EQ(session.CloseMailbox(), 0);
     EXPECT_EQ(session.Logout(), 0);
+  }
+  EXPECT_THAT(peer.Finish(), IsEmpty());
+}
+
+// Every command that names a folder sends it in modified UTF-7.
+TEST_F(ImapSessionTest, EveryCommandNamingAFolderSendsItInModifiedUtf7) {
+  const corvane_test::ScopedCodePage utf8(platform::kUtf8CodePage);
+  ScriptedPeer peer;
+  peer.Send("* OK\r\n");
+  const char* lines[] = {
+      "CVL1 LIST \"\" \"&BB8-*\"\r\n",
+      "CVL2 STATUS \"&BB8EQAQ4BDIENQRC-\" (MESSAGES)\r\n",
+      "CVL3 CREATE \"&BB8EQAQ4BDIENQRC-/&2D3eAA-\"\r\n",
+      "CVL4 RENAME \"&BB8EQAQ4BDIENQRC-\" \"R&-D\"\r\n",
+      "CVL5 SELECT \"R&-D\"\r\n",
+      "CVL6 COPY 1 \"&BB8EQAQ4BDIENQRC-\"\r\n",
+      "CVL7 UID COPY 7 \"&BB8EQAQ4BDIENQRC-\"\r\n",
+      "CVL8 DELETE \"R&-D\"\r\n",
+  };
+  for (const char* line : lines) {
+    const std::string tag = std::string(line).substr(0, std::string(line).find(' '));
+    peer.Expect(line).Send(tag + " OK\r\n");
+  }
+  peer.Start();
+  {
+    IMAP session(false, "", 0);
+    ASSERT_EQ(Connect(session, peer), 0);
+    EXPECT_EQ(session.List("\"\"", "\"П*\""), 0);
+    EXPECT_EQ(session.Status("Привет", "(MESSAGES)"), 0);
+    EXPECT_EQ(session.Create("Привет/😀"), 0);
+    EXPECT_EQ(session.Rename("Привет", "R&D"), 0);
+    EXPECT_EQ(session.Select("R&D"), 0);
+    EXPECT_EQ(session.Copy(1, "Привет"), 0);
+    EXPECT_EQ(session.UidCopy("7", "Привет"), 0);
+    EXPECT_EQ(session.DeleteFolder("R&D"), 0);
   }
   EXPECT_THAT(peer.Finish(), IsEmpty());
 }

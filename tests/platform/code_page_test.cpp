@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include "tests/support/code_page_scope.h"
 
 namespace platform {
 namespace {
@@ -31,6 +32,7 @@ TEST(ByteMapTest, UnknownSetsAreRefused) {
 }
 
 TEST(ConsoleTextTest, ConsoleAndUtf8ConvertBothWays) {
+  const corvane_test::ScopedCodePage cp866(platform::kCp866CodePage);
   const std::string console = "\x8F\xE0\xA8\xA2\xA5\xE2, world \xF0\xF1 \xC9\xCD\xBB";
   const std::string utf8 = "Привет, world Ёё ╔═╗";
   EXPECT_EQ(ConsoleToUtf8(console), utf8);
@@ -39,6 +41,7 @@ TEST(ConsoleTextTest, ConsoleAndUtf8ConvertBothWays) {
 }
 
 TEST(ConsoleTextTest, WhatTheConsoleCannotShowBecomesAQuestionMark) {
+  const corvane_test::ScopedCodePage cp866(platform::kCp866CodePage);
   struct Case {
     const char* what;
     std::string utf8;
@@ -57,6 +60,7 @@ TEST(ConsoleTextTest, WhatTheConsoleCannotShowBecomesAQuestionMark) {
 }
 
 TEST(ConsoleTextTest, WindowsTextBecomesConsoleText) {
+  const corvane_test::ScopedCodePage cp866(platform::kCp866CodePage);
   // "Привет" in CP1251, the euro sign the console lacks, and ASCII.
   EXPECT_EQ(AnsiToConsole("\xCF\xF0\xE8\xE2\xE5\xF2 \x88 ok"), "\x8F\xE0\xA8\xA2\xA5\xE2 ? ok");
   EXPECT_EQ(AnsiToConsole(std::string("\0\xA8", 2)), std::string("\0\xF0", 2));  // NUL, Ё

@@ -2,6 +2,7 @@
 // sink stored it against the expected bytes, for every content kind, character sets,
 // several files each way, a template, recipients in To, CC and BCC, both AUTH
 // mechanisms, the saved copy, refusals and an unusable target set.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/code_page.h"
+#include "plugin/shell/base64.h"
 #include "plugin/shell/message_format.h"
 #include "plugin/shell/plugin_settings.h"
 #include "plugin/shell/text.h"
 #include "tests/realserver/compose_sink.h"
+#include "tests/support/code_page_scope.h"
 #include "tests/support/log_entries.h"
 
 namespace corvane_test {
@@ -38,6 +41,43 @@ enum Item {
 const std::string kRussian =
     "Уважаемые коллеги, напоминаем, что заседание комиссии переносится на четверг.\n"
     "Просим подтвердить участие до среды.\n";
+
+// "=?set?B?...?=" of the bytes: how a non-ASCII subject goes out.
+std::string EncodedWord(const std::string& charset, const std::string& bytes) {
+  std::string base64(corvane::Base64EncodedSize(bytes.size()), '\0');
+  corvane::EncodeBase64(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), base64.data(),
+                        base64.size());
+  return "=?" + charset + "?B?" + base64.c_str() + "?=";
+}
+
+// What a recipient's reader makes of a message: Python's email package with its
+// current policy, printing the subject, the first recipient's display name, each
+// part's file name and its text.
+std::string AsAReaderShowsIt(const std::string& message, const std::string& prefix) {
+  const std::string file = prefix + ".eml";
+  WriteFile(file, message);
+  const std::string script =
+      "import sys, email\n"
+      "from email import policy\n"
+      "m = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=policy.default)\n"
+      "print('Subject:', m['subject'])\n"
+      "print('To:', m['to'].addresses[0].display_name)\n"
+      "for part in m.walk():\n"
+      "    if part.get_content_maintype() == 'multipart': continue\n"
+      "    name = part.get_filename()\n"
+      "    content = part.get_content()\n"
+      "    if isinstance(content, bytes): content = content.decode('utf-8')\n"
+      "    print('File:', name)\n"
+      "    print(content, end='')\n";
+  WriteFile(prefix + ".py", script);
+  std::string out;
+  FILE* pipe = popen(("/usr/bin/python3 '" + prefix + ".py' '" + file + "' 2>&1").c_str(), "r");
+  if (pipe == nullptr) return "cannot run python3";
+  char buffer[4096];
+  for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
+  pclose(pipe);
+  return out;
+}
 
 class PutFilesTest : public SinkTest {
  protected:
@@ -128,11 +168,11 @@ TEST_F(PutFilesTest, AKoi8TextGoesAsKoi8AndAsWindows1251) {
   auto stored = Stored();
   ASSERT_EQ(stored.size(), 2u);
   EXPECT_EQ(Comparable(stored[0].content),
-            Head("To: ann@example.org\n", FromUtf8(subject, "KOI8-R"),
+            Head("To: ann@example.org\n", EncodedWord("koi8-r", FromUtf8(subject, "KOI8-R")),
                  "Content-Type: text/plain; charset=koi8-r\nContent-Transfer-Encoding: 8bit\n") +
                 Crlf(koi8 + "\n"));
   EXPECT_EQ(Comparable(stored[1].content),
-            Head("To: ann@example.org\n", FromUtf8(subject, "CP1251"),
+            Head("To: ann@example.org\n", EncodedWord("Windows-1251", FromUtf8(subject, "CP1251")),
                  "Content-Type: text/plain; charset=Windows-1251\nContent-Transfer-Encoding: 8bit\n") +
                 Crlf(FromUtf8(kRussian, "CP1251") + "\n"));
 }
@@ -413,6 +453,52 @@ TEST_F(PutFilesTest, ARefusedEndOfDataLeavesNoSavedCopy) {
   EXPECT_EQ(harness.ui.Errors(), std::vector<std::string>{harness.Msg(69)});
   EXPECT_THAT(Stored(), IsEmpty());
   EXPECT_FALSE(FileExists(harness.dir.File("00000001.MSG")));
+}
+
+// A UTF-8 file with a Cyrillic name and a subject with an emoji, once as text without
+// conversion and once as an attachment, read back as a recipient's reader reads it.
+TEST_F(PutFilesTest, AUtf8FileWithANonAsciiNameAndSubjectReadsRightInAMailReader) {
+  const corvane_test::ScopedCodePage utf8(platform::kUtf8CodePage);
+  Open();
+  const std::string text = "Привет, мир! Grüße 😀\nВторая строка.\n";
+  const std::string path = Source("Отчёт за май.txt", text);
+  const std::string subject = "Отчёт — café 😀";
+  AnswerOptions("Анна Петрова <ann@example.org>", subject, kTargetSame);
+  ASSERT_EQ(Put({path}), 1);
+  EXPECT_EQ(SelectedRadio(Dialogs()[0], 11, 5), kSourceOther) << "the analysis found utf-8";
+  EXPECT_STREQ(Dialogs()[0]->items[kSourceOther + 1].Data, "utf-8");
+  harness.ui.AnswerDialog([&](FarDialogItem* items, int count) {
+    SetItemText(items, kTo, "Анна Петрова <ann@example.org>");
+    SetItemText(items, kSubject, subject);
+    SelectRadio(items, count, kKindAttachment);
+    return static_cast<int>(kSend);
+  });
+  ASSERT_EQ(Put({path}), 1);
+
+  auto stored = Stored();
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_THAT(stored[0].content, HasSubstr("Content-Type: text/plain; charset=utf-8\r\n"));
+  for (const SinkMessage& message : stored) {
+    // Every header line is ASCII: nothing raw 8-bit for a reader to guess at.
+    const std::string head = message.content.substr(0, message.content.find("\r\n\r\n"));
+    for (char c : head) ASSERT_LT(static_cast<unsigned char>(c), 0x80) << head;
+  }
+  EXPECT_THAT(stored[1].content, HasSubstr("filename*=utf-8''%D0%9E%D1%82%D1%87%D1%91%D1%82%20"));
+  EXPECT_EQ(AsAReaderShowsIt(stored[0].content, harness.dir.File("reader0")),
+            "Subject: " + subject + "\nTo: Анна Петрова\nFile: None\n" + text + "\n");
+  EXPECT_EQ(AsAReaderShowsIt(stored[1].content, harness.dir.File("reader1")),
+            "Subject: " + subject + "\nTo: Анна Петрова\nFile: Отчёт за май.txt\n" + text);
+}
+
+TEST_F(PutFilesTest, ANonAsciiMailboxNeedsAServerThatAnnouncesSmtpUtf8) {
+  const corvane_test::ScopedCodePage utf8(platform::kUtf8CodePage);
+  Open();
+  AnswerOptions("анна@example.org", "Hello");
+  EXPECT_EQ(Put({Source("a.txt", "x\n")}), -1);
+  char expected[512];
+  corvane::FormatText(expected, sizeof(expected), harness.Msg(390).c_str(), "анна@example.org");
+  EXPECT_EQ(harness.ui.Errors(), std::vector<std::string>{expected});
+  EXPECT_THAT(Stored(), IsEmpty());
 }
 
 TEST_F(PutFilesTest, AnUnusableTargetSetSendsNothing) {

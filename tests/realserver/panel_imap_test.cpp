@@ -16,12 +16,14 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
+#include "platform/code_page.h"
 #include "platform/file_attributes.h"
 #include "plugin/net/imap.h"
 #include "plugin/shell/plugin_settings.h"
 #include "plugin/shell/text.h"
 #include "plugin/panel/corvane.h"
 #include "tests/panel/panel_test_support.h"
+#include "tests/support/code_page_scope.h"
 #include "tests/support/interrupting_relay.h"
 #include "tests/support/private_lock_folder.h"
 #include "tests/support/real_servers.h"
@@ -428,6 +430,31 @@ TEST_F(PanelImapTest, FoldersCreatedRenamedAndDeleted) {
             (std::vector<std::string>{harness.Msg(237), harness.Msg(238), harness.Msg(11), harness.Msg(12)}));
   EXPECT_EQ(panel().Find("Done"), -1);
   EXPECT_NE(panel().Find("Archive"), -1);
+}
+
+// A folder with a Cyrillic name made, renamed, listed and entered; the server keeps it
+// in modified UTF-7, and a session of its own finds it under that name.
+TEST_F(PanelImapTest, NonAsciiFoldersAndUtf8Subjects) {
+  const corvane_test::ScopedCodePage utf8(platform::kUtf8CodePage);
+  AnswerInput("Проекты 2026");
+  EXPECT_EQ(panel().ProcessKey(VK_F7, 0), TRUE);
+  EXPECT_NE(panel().Find("Проекты 2026"), -1) << Errors();
+  ASSERT_TRUE(panel().SetCurrent("Проекты 2026"));
+  AnswerInput("Отчёты 日本語 😀");
+  EXPECT_EQ(panel().ProcessKey(VK_F6, 0), TRUE);
+  EXPECT_EQ(panel().Find("Проекты 2026"), -1) << Errors();
+  EXPECT_NE(panel().Find("Отчёты 日本語 😀"), -1) << Errors();
+  EXPECT_EQ(InFolder("Отчёты 日本語 😀"), std::set<std::string>{}) << "it exists on the server";
+
+  // A UTF-8 subject shows decoded; the new folder is entered by its shown name.
+  ASSERT_EQ(panel().SetDirectory("INBOX"), TRUE) << Errors();
+  const int utf8_message = panel().Find(NameOf("utf8-3"));
+  ASSERT_NE(utf8_message, -1);
+  EXPECT_EQ(panel().column(utf8_message, 2), "Здравствуй € and more") << panel().column(utf8_message, 2);
+  ASSERT_EQ(panel().SetDirectory(".."), TRUE) << Errors();
+  ASSERT_EQ(panel().SetDirectory("Отчёты 日本語 😀"), TRUE) << Errors();
+  EXPECT_EQ(panel().item_count(), 0) << Errors();
+  EXPECT_TRUE(harness.ui.Errors().empty()) << Errors();
 }
 
 TEST_F(PanelImapTest, MessagesCopiedAndMovedBetweenFolders) {

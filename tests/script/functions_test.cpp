@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/code_page.h"
 #include "tests/script/script_runs.h"
+#include "tests/support/code_page_scope.h"
 
 namespace corvane_test {
 namespace {
@@ -77,6 +79,7 @@ TEST(ScriptFunctionsTest, InsertingAtTheEndOfAMissingLineSaysSoAndCarriesOn) {
 }
 
 TEST(ScriptFunctionsTest, ConvertAndCutValues) {
+  const corvane_test::ScopedCodePage cp866(platform::kCp866CodePage);
   ScriptRuns runs;
   struct Case {
     std::string expression;
@@ -107,6 +110,27 @@ TEST(ScriptFunctionsTest, ConvertAndCutValues) {
       {"strstr(\"abc\", \"\")", "0"},
       {"random(1)", "0"},
       {"random(0)", "0"},
+  };
+  for (const Case& c : cases) {
+    runs.Run("x = " + c.expression);
+    EXPECT_EQ(runs.Value("x"), c.value) << c.expression;
+    EXPECT_EQ(runs.Error(), "none") << c.expression;
+  }
+}
+
+TEST(ScriptFunctionsTest, OnTheUtf8PageTextCountsCharacters) {
+  const corvane_test::ScopedCodePage utf8(platform::kUtf8CodePage);
+  ScriptRuns runs;
+  struct Case {
+    std::string expression;
+    std::string value;
+  } cases[] = {
+      {"strlen(\"Привет😀\")", "7"},
+      {"substr(\"Привет, мир\", 8, 3)", "'мир'"},
+      {"substr(\"日本語テキスト\", 1, 2)", "'本語'"},
+      {"substr(\"ab😀cd\", 2, -1)", "'😀cd'"},
+      {"substr(\"Привет\", 6, 1)", "''"},
+      {"strstr(\"Привет, мир\", \"мир\")", "8"},
   };
   for (const Case& c : cases) {
     runs.Run("x = " + c.expression);

@@ -2,6 +2,7 @@
 // guard around the panel entry points, and loading the library with dlopen.
 #include "plugin/entry_points.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <stdexcept>
@@ -10,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/code_page.h"
 #include "plugin/shell/guard.h"
 #include "plugin/shell/settings_store.h"
+#include "tests/support/code_page_scope.h"
 #include "tests/support/plugin_harness.h"
 
 namespace corvane {
@@ -43,9 +46,29 @@ TEST(PluginInfoTest, DisksMenuEntryFollowsTheSetting) {
   }
 }
 
+// A host from before the console code page was named spoke CP866; a host that names
+// it is taken at its word.
+TEST(OpenPluginTest, ThePluginTakesTheConsoleCodePageFromTheHost) {
+  const corvane_test::ScopedCodePage restore(platform::ConsoleCodePage());
+  for (int page : {platform::kUtf8CodePage, platform::kCp866CodePage}) {
+    platform::SetConsoleCodePage(page);
+    PluginHarness harness;
+    EXPECT_EQ(harness.host.startup_info().ConsoleCodePage, page);
+  }
+  HarnessOptions older;
+  older.struct_size = static_cast<int>(offsetof(PluginStartupInfo, ConsoleCodePage));
+  platform::SetConsoleCodePage(platform::kUtf8CodePage);
+  PluginHarness harness(older);
+  EXPECT_EQ(platform::ConsoleCodePage(), platform::kCp866CodePage);
+  const HANDLE panel = harness.host.plugin().OpenPlugin(OPEN_PLUGINSMENU, 0);
+  EXPECT_NE(panel, INVALID_HANDLE_VALUE) << "an older host is still recent enough";
+  if (panel != INVALID_HANDLE_VALUE) harness.host.plugin().ClosePlugin(panel);
+}
+
 TEST(OpenPluginTest, HostWithTooSmallARecordGetsMessage140AndNoPanel) {
   HarnessOptions options;
-  options.struct_size = static_cast<int>(sizeof(PluginStartupInfo)) - 1;
+  // Short of the services: the code page, added later, may be missing, nothing else.
+  options.struct_size = static_cast<int>(offsetof(PluginStartupInfo, ConsoleCodePage)) - 1;
   PluginHarness harness(options);
   for (int from : {OPEN_PLUGINSMENU, OPEN_DISKMENU, OPEN_EDITOR}) {
     harness.ui.Clear();

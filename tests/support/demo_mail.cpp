@@ -74,6 +74,11 @@ std::string Base64Lines(const std::string& bytes) {
   return lines;
 }
 
+// An RFC 2047 encoded word of the "B" kind for UTF-8 text written in the set.
+std::string BWord(const std::string& charset, const std::string& utf8) {
+  return "=?" + charset + "?B?" + Base64(Convert(utf8, charset.c_str())) + "?=";
+}
+
 // An RFC 2047 encoded word of the "Q" kind for text in the character set.
 std::string QWord(const std::string& charset, const std::string& text) {
   std::string word = "=?" + charset + "?Q?";
@@ -213,6 +218,30 @@ std::vector<SeedMessage> DemoMessages() {
                      "\n"
                      "Anna Lindqvist wrote:\n"
                      "> Count me in. Could we make it noon instead?\n"});
+  // Mail of today in the sets most of it comes in: UTF-8 with an emoji, ISO-8859-1,
+  // ISO-2022-JP and GB18030, in their encoded words and bodies.
+  letters.push_back({"INBOX", "demo-utf8", BWord("UTF-8", "Jiří Novák") + " <jiri@corvane.test>",
+                     "Tue, 10 Mar 2026 09:12:00 +0100", BWord("UTF-8", "Привет — café 🎉"),
+                     "MIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\nContent-Transfer-Encoding: 8bit\n",
+                     "Ahoj! Привет! Grüße! 🎉\n"});
+  letters.push_back({"INBOX", "demo-latin1", QWord("ISO-8859-1", Convert("Jürgen Müller", "ISO-8859-1")) +
+                                                 " <juergen@corvane.test>",
+                     "Tue, 10 Mar 2026 11:30:00 +0100", QWord("ISO-8859-1", Convert("Grüße aus München", "ISO-8859-1")),
+                     "MIME-Version: 1.0\nContent-Type: text/plain; charset=ISO-8859-1\n",
+                     Convert("Schöne Grüße aus München!\n", "ISO-8859-1")});
+  letters.push_back({"INBOX", "demo-iso2022jp", BWord("ISO-2022-JP", "田中太郎") + " <tanaka@corvane.test>",
+                     "Wed, 11 Mar 2026 08:05:00 +0900", BWord("ISO-2022-JP", "会議の議事録"),
+                     "MIME-Version: 1.0\nContent-Type: text/plain; charset=ISO-2022-JP\nContent-Transfer-Encoding: 7bit\n",
+                     Convert("議事録を添付します。\n", "ISO-2022-JP")});
+  letters.push_back({"INBOX", "demo-gb18030", BWord("GB18030", "王芳") + " <wang@corvane.test>",
+                     "Wed, 11 Mar 2026 15:45:00 +0800", BWord("GB18030", "季度报告"),
+                     "MIME-Version: 1.0\nContent-Type: text/plain; charset=GB18030\nContent-Transfer-Encoding: 8bit\n",
+                     Convert("请查收季度报告。\n", "GB18030")});
+  // A folder with a Cyrillic name ("Проекты"), stored as IMAP4 writes it.
+  letters.push_back({"&BB8EQAQ+BDUEOgRCBEs-", "demo-project", "Olga Smirnova <olga@corvane.test>",
+                     "Thu, 12 Mar 2026 10:00:00 +0300", BWord("UTF-8", "План проекта"),
+                     "MIME-Version: 1.0\nContent-Type: text/plain; charset=UTF-8\nContent-Transfer-Encoding: 8bit\n",
+                     "Черновик плана во вложении.\n"});
   letters.push_back({"Archive", "demo-shipped", "Shop <orders@shop.corvane.test>", "Sat, 14 Feb 2026 16:20:00 +0000",
                      "Your order #48213 has shipped", "",
                      "Good news: your order #48213 (1 x mechanical keyboard, 1 x cable)\n"

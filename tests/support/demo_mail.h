@@ -1,7 +1,8 @@
-// The sample mail of the demo: a handful of realistic messages in INBOX and two more
+// The sample mail of the demo: a handful of realistic messages in INBOX and three more
 // folders (a welcome note, Cyrillic mail in koi8-r, encoded-word subjects, a message
-// with an attachment, a thread of replies, mailing-list posts), and the sample files
-// a newcomer can send from the file panel.
+// with an attachment, a thread of replies, mailing-list posts, mail in UTF-8 with an
+// emoji, ISO-8859-1, ISO-2022-JP and GB18030, a folder with a Cyrillic name), and the
+// sample files a newcomer can send from the file panel.
 #pragma once
 
 #include <string>
