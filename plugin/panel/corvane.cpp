@@ -43,6 +43,7 @@ void Corvane::SetSmtp(std::unique_ptr<SMTP> session) {
 }
 
 void Corvane::EndSession() {
+  Parts.reset();
   if (Pop3) {
     Pop3->Quit();
     SetPop3(nullptr);

@@ -20,6 +20,7 @@
 #include "plugin/net/mail_client.h"
 #include "plugin/net/smtp.h"
 #include "plugin/panel/message_cache.h"
+#include "plugin/panel/message_folder.h"
 #include "plugin/panel/panel_description.h"
 
 namespace corvane {
@@ -88,6 +89,8 @@ class Corvane {
   std::unique_ptr<std::FILE, FileCloser> SavedCopy;
   char SavedCopyName[kSavedCopyNameSize] = {};
   MessageCache Cache;
+  // The message opened as a folder of its parts, while the panel stands inside it.
+  std::unique_ptr<MessageFolder> Parts;
   std::unique_ptr<CharsetTable> Charsets;
   // What GetOpenPluginInfo hands the host; it must outlive the call.
   PanelDescription Description;

@@ -88,6 +88,12 @@ void GetPanelInfo(Corvane* panel, OpenPluginInfo* info) {
   PanelDescription& d = panel->Description;
   const char* directory = panel->FolderName[0] != '\0' ? panel->FolderName : panel->CurrentName;
   FormatText(d.Title, sizeof(d.Title), " %s ", directory[0] != '\0' ? directory : Msg(86));
+  if (panel->Parts) {
+    // Inside a message the host is told the message's (or attached message's) name,
+    // so that ".." puts its cursor back on it.
+    FormatText(d.Title, sizeof(d.Title), " %s: %s ", directory, panel->Parts->directory.c_str());
+    directory = panel->Parts->directory.c_str();
+  }
 
   std::memset(d.Modes, 0, sizeof(d.Modes));
   d.MailboxTitles[0] = Msg(40);
