@@ -1,26 +1,27 @@
 // A whole IMAP4 conversation as a server might hold it (its responses separated by
-// the byte 0x1E), held with one session over the loopback: greeting, LOGIN, CAPABILITY, the panel's folder listing (LIST and a
-// STATUS per folder), SELECT, the three FETCHes of a message line, the fetches that
-// cut a message's literals out (whole, preview, the rest of a resumed one), a UID
-// check, STORE, EXPUNGE, NOOP and LOGOUT. Tags run CVL1, CVL2, ... in that order.
-// The response reader, its literal scan, the line and token walk of the panel, and
-// the literal location of the fetches all read what arrives.
+// the byte 0x1E), held with one session over the loopback: greeting, LOGIN, CAPABILITY,
+// the panel's folder listing (LIST and the
+// STATUS commands sent together), SELECT, the listing's bulk FETCH of the messages,
+// the fetches that cut a message's literals out (whole, preview, the rest of a
+// resumed one), a UID check, STORE, EXPUNGE, NOOP and LOGOUT. Tags run CVL1, CVL2, ...
+// in that order. The response reader, its literal scan, the typed values, the
+// listing's slots and the literal location of the fetches all read what arrives.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "fuzz/support/fuzz_host.h"
 #include "fuzz/support/loopback_server.h"
+#include "fuzz/support/require.h"
 #include "plugin/net/imap.h"
+#include "plugin/net/imap_listing_fetch.h"
 #include "plugin/panel/corvane.h"
-#include "plugin/panel/header_columns.h"
-#include "plugin/panel/imap_lines.h"
 #include "plugin/panel/listing.h"
 #include "plugin/panel/listing_levels.h"
 #include "plugin/panel/message_identity.h"
-#include "plugin/panel/message_items.h"
 #include "plugin/panel/panel_items.h"
-#include "plugin/shell/text.h"
+
+using corvane_fuzz::Require;
 
 namespace {
 
@@ -31,26 +32,14 @@ void ReadAll(const char* data, int length) {
   for (int i = 0; i <= length; ++i) sum = sum + static_cast<unsigned char>(data[i]);
 }
 
-// The message line of the listing: size, header columns and unique identifier.
-long ReadMessageLine(corvane::Corvane* panel, int n) {
-  corvane::IMAP& imap = *panel->Imap;
-  PluginPanelItem item{};
-  if (!corvane::MakeImapMessageItem(&item, n)) return 0;
-  char value[corvane::kUidColumnSize];
-  long size = 0;
-  if (imap.Fetch(n, "RFC822.SIZE", 0, 0, nullptr) == 0 && corvane::FetchItemValue(&imap, n, "RFC822.SIZE", value, sizeof(value))) {
-    size = corvane::LeadingNumber(value);
+// The listing's fetch of two messages, its answers put into their slots.
+void ReadListing(corvane::IMAP& imap) {
+  corvane::MessageSlots slots(2, 1000);
+  corvane::FetchListing(&imap, &slots, "(UID FLAGS RFC822.SIZE BODY.PEEK[HEADER.FIELDS (FROM)])", nullptr);
+  for (long n = 1; n <= slots.size(); ++n) {
+    const corvane::FetchedMessage& message = slots.at(n);
+    Require(message.number == 0 || message.number >= 1);
   }
-  if (imap.Fetch(n, "RFC822.HEADER", 0, 0, nullptr) == 0 && corvane::ReplaceColumn(&item, 4, imap.GetResponse())) {
-    corvane::FillHeaderColumns(panel->Charsets.get(), item.CustomColumnData[4], &item);
-  }
-  long uid = 0;
-  if (imap.Fetch(n, "UID", 0, 0, nullptr) == 0 && corvane::FetchItemValue(&imap, n, "UID", value, sizeof(value))) {
-    uid = corvane::LeadingNumber(value);
-  }
-  corvane::FreeColumns(&item);
-  (void)size;
-  return uid;
 }
 
 }  // namespace
@@ -74,7 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         corvane::FreeFindDataOf(items, count);
       }
       imap.Select("INBOX");
-      const long uid = ReadMessageLine(&panel, 1);
+      ReadListing(imap);
+      long uid = 0;
+      imap.FetchUid(1, &uid);
       ReadAll(imap.FetchMessage(1, 64, nullptr), imap.DataLength);
       ReadAll(imap.FetchPreview(1, 16, nullptr), imap.DataLength);
       ReadAll(imap.FetchRange(1, 8, 32, nullptr), imap.DataLength);

@@ -1,7 +1,7 @@
 // The IMAP4 response reader's pieces without a socket: the scan that decides when a
 // response is complete, fed the same bytes at once and in small pieces (it must
 // reach the same verdict at the same byte either way, as a server's packets fall
-// where they like), the line and token walk, and the literal location of a FETCH.
+// where they like), and the literal location of a FETCH.
 // The first byte sets the piece size; the rest is the response.
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +11,6 @@
 
 #include "fuzz/support/require.h"
 #include "plugin/net/imap_fetch_literal.h"
-#include "plugin/net/imap_response_lines.h"
 #include "plugin/net/imap_response_scan.h"
 
 using corvane_fuzz::Require;
@@ -49,20 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int pieces = ScanInPieces(bytes, used, piece, tagged, &pieces_at);
     Require(whole == pieces);
     if (tagged && whole != corvane::kResponseIncomplete) Require(whole_at == pieces_at);
-  }
-
-  corvane::ResponseLine line;
-  char text[corvane::kImapTextSize];
-  char token[corvane::kImapTextSize];
-  for (int index = 0; index < 64 && corvane::FindLine(bytes, used, index, &line); ++index) {
-    Require(line.start >= 0 && line.length > 0 && line.start + line.length <= used);
-    corvane::CopyLineText(bytes, line, text, sizeof(text));
-    Require(std::strlen(text) < sizeof(text));
-    for (int t = 0; t < 8 && corvane::TakeToken(text, t, token, sizeof(token)); ++t) {
-      corvane::UnquoteText(token);
-    }
-    int64_t literal = 0;
-    if (corvane::AnnouncedLiteral(bytes + line.start, line.end - line.start, &literal)) Require(literal >= 0);
   }
 
   for (long number = 1; number <= 2; ++number) {

@@ -1,8 +1,9 @@
-// One IMAP4 conversation with one mail server: the greeting, then tagged commands one
-// at a time, each whole response kept in `Response` for the panel to read line by line
-// and token by token; message fetches that cut the literals out of FETCH responses; an
-// optional session log; an optional keep-alive thread; and the system-wide IMAP4 lock
-// that lets one command of all IMAP4 sessions be in flight at a time.
+// One IMAP4 conversation with one mail server: the greeting, then tagged commands,
+// each response read once into typed values (imap_value.h) that the commands turn
+// into typed results (folders, counts, fetched items); message fetches that cut the
+// literals out of FETCH responses; an optional session log; an optional keep-alive
+// thread; and the system-wide IMAP4 lock that lets one command of all IMAP4 sessions
+// be in flight at a time.
 //
 // Command results are the numbers of imap_results.h; after any non-zero result
 // `LastError` tells what happened. Names and passwords go out as quoted strings; one
@@ -18,8 +19,12 @@
 #include "platform/byte_buffer.h"
 #include "platform/named_lock.h"
 #include "plugin/net/cv_socket.h"
-#include "plugin/net/imap_response_lines.h"
+#include <string>
+#include <vector>
+
+#include "plugin/net/imap_mailbox_names.h"
 #include "plugin/net/imap_results.h"
+#include "plugin/net/imap_value.h"
 #include "plugin/net/session_log.h"
 
 namespace corvane {
@@ -55,11 +60,24 @@ class IMAP {
   int Login(const char* user, const char* password);
   int Capability();  // 102 (message 153) when no IMAP4 capability is offered
   // Reference and pattern go out as written (the pattern setting holds IMAP syntax).
-  int List(const char* reference, const char* pattern);
+  // The folders answered are appended to *folders.
+  int List(const char* reference, const char* pattern, std::vector<ListedMailbox>* folders);
   int Select(const char* mailbox);  // sets Exists
-  int Status(const char* mailbox, const char* items);
+  // The counts of one folder; those the answer lacks stay -1.
+  int Status(const char* mailbox, const char* items, MailboxCounts* counts);
+  // FETCH n items; the typed answers are in Responses().
   int Fetch(int number, const char* items, int progress_total, int progress_start,
             const char* progress_title);
+  // The unique identifier of message n: 0, or 100 when the answer holds none.
+  int FetchUid(int number, long* uid);
+  // FETCH first:last items, the answers typed in Responses() (the listing's fetch).
+  int FetchMessages(long first, long last, const char* items);
+  // STATUS of every folder, the commands sent in windows without waiting for each
+  // answer; counts[i] belongs to names[i] (-1 where unknown). `done` is told how many
+  // answers are in. A refused STATUS leaves its counts unknown and the round goes on;
+  // a broken connection ends it (its result).
+  int StatusOfFolders(const std::vector<std::string>& names, const char* items,
+                      std::vector<MailboxCounts>* counts, void (*done)(void*, size_t), void* context);
   int Noop();  // updates Exists from an EXISTS line
   int Expunge();  // lowers Exists by each EXPUNGE line
   int CloseMailbox();
@@ -94,50 +112,31 @@ class IMAP {
   // leaves it to the server.
   int Append(const char* mailbox, const char* date_time, const char* bytes, size_t length);
 
-  // Reading a response (the reader's half of the session).
-  // Reads one whole response into Response: untagged (the greeting) up to its first
-  // CRLF, tagged up to the tagged line of Tag. Results 0, 100, 101, 1 (message 22),
-  // 2 (message 16); a cut-off read keeps what arrived.
-  int ReadResponse(bool tagged, int progress_total, int progress_start,
-                   const char* progress_title);
-  // The same for the keep-alive NOOP, into KeepAliveResponse.
-  int ReadKeepAliveResponse();
-
-  // Response, or the empty text when there is none.
+  // The responses of the last command, read into values: the untagged answers in the
+  // order they came, then the tagged one. A response cut off keeps what came whole.
+  const std::vector<ImapResponse>& Responses() const { return responses_; }
+  // The bytes of the last response, or of the last keep-alive NOOP's, as they came
+  // (the empty text when there is none): for the log and the tests.
   const char* GetResponse() const;
-  // Line i (from 0) of Response into Line, LineStart and LineLength: 1, or 0 (Line
-  // empty) when there is no such line.
-  int GetLine(int index);
-  // Token j (from 0) of Line into Token: 1, or 0 when Line has no such token.
-  int GetToken(int index);
-  // Removes the double quotes and apostrophes around Token.
-  void Unquote();
+  const char* GetKeepAliveResponse() const;
+  // The last command's answer broke a limit of the value reader (message 340).
+  bool LastAnswerTooLarge() const { return too_large_; }
   // ErrorText with every CR and LF made a space: a copy taken under the error lock,
   // valid until the next call, so the keep-alive thread may fail meanwhile.
   const char* LastError();
 
-  // Read by the panel (which also writes Exists and Line).
+  // Read by the panel.
   int Connected;    // 1 once the greeting was read; never cleared
   int Exists;       // messages of the selected mailbox, as last learned
   int Partial;      // the last message fetch delivered less than the whole text
   char Tag[kImapTagSize];  // tag of the last command, "CVL" and TagCounter
   CVSocket Socket;
-  char Line[kImapTextSize];   // the current response line, without leading blanks
-  char Token[kImapTextSize];  // the current token of Line
-  int LineStart;    // offset in Response of the current line (before its blanks)
-  int LineLength;   // bytes from LineStart to the first byte after the line's CRLF
   int PartialSize;  // text bytes delivered by the last fetch of a text
   std::thread KeepAliveThread;
   std::atomic<int> StopKeepAlive;
   int KeepAliveSeconds;
   int TagCounter;   // tagged commands sent, the keep-alive NOOPs included
   int LogEnabled;
-  platform::ByteBuffer Response;  // the last command's whole response, zero-terminated
-  int ResponseCapacity;        // grows in steps of 1024 bytes, never shrinks
-  platform::ByteBuffer KeepAliveResponse;
-  int KeepAliveCapacity;
-  int KeepAliveUsed;
-  int ResponseUsed;
   platform::ByteBuffer Data;  // the last fetch's result, DataLength bytes and a zero
   int DataLength;
   char ErrorText[kImapErrorSize];
@@ -145,6 +144,26 @@ class IMAP {
   platform::NamedLock Semaphore;
 
  private:
+  // Reads one whole response into Response: untagged (the greeting) up to its first
+  // CRLF, tagged up to the tagged line of Tag. Results 0, 100, 101, 1 (message 22),
+  // 2 (message 16); a cut-off read keeps what arrived.
+  int ReadResponse(bool tagged, int progress_total, int progress_start,
+                   const char* progress_title);
+  // The same for the keep-alive NOOP, into KeepAliveResponse.
+  int ReadKeepAliveResponse();
+  // Reads Response into responses_: 0, or kImapBad (message 340) when it exceeds a limit.
+  int ReadValues();
+
+  platform::ByteBuffer Response;  // the last command's whole response, zero-terminated
+  int ResponseCapacity = 0;       // grows in steps of 1024 bytes, never shrinks
+  int ResponseUsed = 0;
+  platform::ByteBuffer KeepAliveResponse;
+  int KeepAliveCapacity = 0;
+  int KeepAliveUsed = 0;
+  std::vector<ImapResponse> responses_;
+  bool too_large_ = false;
+  // Bytes received after the end of the last response: the start of the next one.
+  std::string carry_;
   // A response buffer with its counters: Response or KeepAliveResponse.
   struct Buffer {
     platform::ByteBuffer& bytes;
@@ -153,20 +172,25 @@ class IMAP {
   };
   int Read(Buffer buffer, bool tagged, int progress_total, int progress_start,
            const char* progress_title);
-  // Makes room for one more receive; false when the memory could not be had.
-  bool Grow(Buffer buffer);
+  // Makes room for `piece` more bytes; false when the memory could not be had.
+  bool Grow(Buffer buffer, int piece);
 
   // Takes the next tag and sends "tag text\r\n": 0, or 1 (message 22).
   int SendCommand(const char* text);
   // The whole exchange of one command under the lock. On NO or BAD, ErrorText becomes
-  // the command word and message 151 (no word: message 152).
+  // the command word and message 151 (no word: message 152). `typed` reads the response
+  // into values (a message text is cut out of the bytes instead).
   int RunCommand(const char* text, const char* word, int progress_total = 0,
-                 int progress_start = 0, const char* progress_title = nullptr);
+                 int progress_start = 0, const char* progress_title = nullptr,
+                 bool typed = true);
+  // FETCH n items with the message text cut out of the bytes (fetches of a text).
+  int FetchText(int number, const char* items, int progress_total, int progress_start,
+                const char* progress_title);
   // A command whose text could not be made: message 265, kImapBad.
   int Refuse();
   void NextTag();
   void SetError(const char* text, const char* appended = nullptr);
-  // Exists from the first "* n EXISTS" line of Response; false when there is none.
+  // Exists from the first "* n EXISTS" answer of the last response; false when none.
   bool FindExists();
 
   void FreeData();
@@ -177,14 +201,6 @@ class IMAP {
   void LogCommand(const char* line);
   void LogResponse(const char* bytes, int length);
   void KeepAliveLoop();
-
-  // The line GetLine found last in Response; forgotten when a new response is read.
-  struct LineMemo {
-    bool valid;
-    int index;
-    ResponseLine line;
-  };
-  LineMemo line_memo_{};
 
   std::mutex error_mutex_;  // ErrorText: the keep-alive thread writes it on failure
   char last_error_[kImapErrorSize] = {};

@@ -1,9 +1,11 @@
 // The IMAP4 commands and what the session learns from their responses.
 #include <climits>
 #include <cstring>
+#include <utility>
 
 #include "plugin/net/imap.h"
 #include "plugin/net/imap_arguments.h"
+#include "plugin/net/session_lock.h"
 #include "plugin/shell/host_ui.h"
 #include "plugin/shell/text.h"
 
@@ -38,47 +40,9 @@ class CommandText {
   char text_[kImapCommandTextSize];
 };
 
-// The lines of a response one after the other, each as text without leading blanks.
-class LineWalk {
- public:
-  LineWalk(const platform::ByteBuffer& response, int used)
-      : response_(response.data()), used_(used), next_(0) {}
-  bool Next() {
-    ResponseLine line;
-    if (!LineAt(response_, used_, next_, &line)) return false;
-    CopyLineText(response_, line, text_, sizeof text_);
-    next_ = line.start + line.length;
-    return true;
-  }
-  // Token j of the current line; the empty text when there is none.
-  const char* Token(int j) {
-    if (!TakeToken(text_, j, token_, sizeof token_)) token_[0] = '\0';
-    return token_;
-  }
-
- private:
-  const char* response_;
-  int64_t used_;
-  int64_t next_;
-  char text_[kImapTextSize];
-  char token_[kImapTextSize];
-};
-
-// "* n WORD" with WORD in any case: gives n (cut to INT_MAX), or -1.
-long UntaggedNumber(LineWalk& walk, const char* word) {
-  if (strcmp(walk.Token(0), "*") != 0) return -1;
-  char upper[kImapTextSize];
-  CopyText(upper, walk.Token(2));
-  UpperAscii(upper);
-  if (strcmp(upper, word) != 0) return -1;
-  const char* digits = walk.Token(1);
-  if (!IsDecimalNumber(digits)) return -1;
-  long value = 0;
-  for (; *digits != '\0'; ++digits) {
-    value = value * 10 + (*digits - '0');
-    if (value > INT_MAX) return INT_MAX;
-  }
-  return value;
+// A number of an answer as a count, cut to INT_MAX.
+int CountOf(const ImapValue& value) {
+  return value.number > static_cast<uint64_t>(INT_MAX) ? INT_MAX : static_cast<int>(value.number);
 }
 
 }  // namespace
@@ -92,29 +56,34 @@ int IMAP::Login(const char* user, const char* password) {
 int IMAP::Capability() {
   const int result = RunCommand("CAPABILITY", "CAPABILITY");
   if (result != kImapOk || !Connected) return result;
-  LineWalk walk(Response, ResponseUsed);
-  while (walk.Next()) {
-    if (strcmp(walk.Token(0), "*") != 0 || strcmp(walk.Token(1), "CAPABILITY") != 0) continue;
-    for (int j = 2; walk.Token(j)[0] != '\0'; ++j) {
-      if (CompareNoCaseN(walk.Token(j), "IMAP4", 5) == 0) return kImapOk;
+  for (const ImapResponse& response : responses_) {
+    if (!response.IsNamed("CAPABILITY")) continue;
+    for (size_t j = 1; j < response.values.size(); ++j) {
+      const ImapValue& word = response.values[j];
+      if (word.kind == ImapKind::kAtom && CompareNoCaseN(word.text.c_str(), "IMAP4", 5) == 0) return kImapOk;
     }
   }
   SetError(Msg(153));
   return kImapNotImap4;
 }
 
-int IMAP::List(const char* reference, const char* pattern) {
+int IMAP::List(const char* reference, const char* pattern, std::vector<ListedMailbox>* folders) {
   CommandText command("LIST");
   if (!command.Verbatim(reference).Verbatim(pattern).ok()) return Refuse();
-  return RunCommand(command.text(), "LIST");
+  const int result = RunCommand(command.text(), "LIST");
+  if (result != kImapOk || !Connected) return result;
+  folders->reserve(folders->size() + responses_.size());
+  ListedMailbox listed;
+  for (const ImapResponse& response : responses_) {
+    if (ReadListAnswer(response, &listed)) folders->push_back(std::move(listed));
+  }
+  return result;
 }
 
 bool IMAP::FindExists() {
-  LineWalk walk(Response, ResponseUsed);
-  while (walk.Next()) {
-    const long exists = UntaggedNumber(walk, "EXISTS");
-    if (exists >= 0) {
-      Exists = static_cast<int>(exists);
+  for (const ImapResponse& response : responses_) {
+    if (response.IsNumbered("EXISTS")) {
+      Exists = CountOf(response.values[0]);
       return true;
     }
   }
@@ -132,10 +101,16 @@ int IMAP::Select(const char* mailbox) {
   return result;
 }
 
-int IMAP::Status(const char* mailbox, const char* items) {
+int IMAP::Status(const char* mailbox, const char* items, MailboxCounts* counts) {
   CommandText command("STATUS");
   if (!command.Quoted(mailbox).Verbatim(items).ok()) return Refuse();
-  return RunCommand(command.text(), "STATUS");
+  *counts = MailboxCounts{};
+  const int result = RunCommand(command.text(), "STATUS");
+  if (result != kImapOk || !Connected) return result;
+  for (const ImapResponse& response : responses_) {
+    if (ReadStatusAnswer(response, counts)) break;
+  }
+  return result;
 }
 
 int IMAP::Fetch(int number, const char* items, int progress_total, int progress_start,
@@ -143,6 +118,32 @@ int IMAP::Fetch(int number, const char* items, int progress_total, int progress_
   CommandText command("FETCH");
   if (!command.Number(number).Verbatim(items).ok()) return Refuse();
   return RunCommand(command.text(), "FETCH", progress_total, progress_start, progress_title);
+}
+
+int IMAP::FetchText(int number, const char* items, int progress_total, int progress_start,
+                    const char* progress_title) {
+  CommandText command("FETCH");
+  if (!command.Number(number).Verbatim(items).ok()) return Refuse();
+  return RunCommand(command.text(), "FETCH", progress_total, progress_start, progress_title,
+                    false);
+}
+
+int IMAP::FetchUid(int number, long* uid) {
+  *uid = 0;
+  const int result = Fetch(number, "UID", 0, 0, nullptr);
+  if (result != kImapOk || !Connected) return result;
+  for (const ImapResponse& response : responses_) {
+    if (!response.IsNumbered("FETCH") || response.values[0].number != static_cast<uint64_t>(number) ||
+        response.values.size() < 3) {
+      continue;
+    }
+    const ImapValue* value = PairValue(response.values[2], "UID");
+    if (value != nullptr && value->IsNumber()) {
+      *uid = CountOf(*value);
+      return kImapOk;
+    }
+  }
+  return kImapNo;
 }
 
 int IMAP::Noop() {
@@ -154,9 +155,8 @@ int IMAP::Noop() {
 int IMAP::Expunge() {
   const int result = RunCommand("EXPUNGE", "EXPUNGE");
   if (result != kImapOk || !Connected) return result;
-  LineWalk walk(Response, ResponseUsed);
-  while (walk.Next()) {
-    if (UntaggedNumber(walk, "EXPUNGE") >= 0 && Exists > 0) --Exists;
+  for (const ImapResponse& response : responses_) {
+    if (response.IsNumbered("EXPUNGE") && Exists > 0) --Exists;
   }
   return result;
 }
@@ -208,6 +208,70 @@ int IMAP::Copy(int number, const char* mailbox) {
   CommandText command("COPY");
   if (!command.Number(number).Quoted(mailbox).ok()) return Refuse();
   return RunCommand(command.text(), "COPY");
+}
+
+}  // namespace corvane
+
+namespace corvane {
+
+int IMAP::FetchMessages(long first, long last, const char* items) {
+  CommandText command("FETCH");
+  char range[48];
+  FormatText(range, sizeof range, "%ld:%ld", first, last);
+  if (first < 1 || last < first || !command.Verbatim(range).Verbatim(items).ok()) return Refuse();
+  return RunCommand(command.text(), "FETCH");
+}
+
+int IMAP::StatusOfFolders(const std::vector<std::string>& names, const char* items,
+                          std::vector<MailboxCounts>* counts, void (*done)(void*, size_t),
+                          void* context) {
+  counts->assign(names.size(), MailboxCounts{});
+  if (!Connected || names.empty()) return kImapOk;
+  SessionLock hold(Semaphore, Socket);
+  if (!hold.held()) {
+    SetError(Msg(22));
+    return kImapConnectionFailed;
+  }
+  // Few enough commands in flight that neither side's socket buffer fills while the
+  // other waits: the server's answers are read before more go out.
+  constexpr size_t kWindow = 64;
+  std::vector<std::string> tags(names.size());
+  size_t sent = 0;
+  for (size_t answered = 0; answered < names.size(); ++answered) {
+    for (; sent < names.size() && sent < answered + kWindow; ++sent) {
+      CommandText command("STATUS");
+      if (!command.Quoted(names[sent].c_str()).Verbatim(items).ok()) continue;  // never sent
+      if (SendCommand(command.text()) != kImapOk) return kImapConnectionFailed;
+      tags[sent] = Tag;
+    }
+    if (tags[answered].empty()) {
+      if (done != nullptr) done(context, answered + 1);
+      continue;
+    }
+    CopyText(Tag, tags[answered].c_str());
+    const int result = ReadResponse(true, 0, 0, nullptr);
+    if (result == kImapConnectionFailed || result == kImapNoMemory) return result;
+    if (result == kImapOk && ReadValues() == kImapOk) {
+      for (const ImapResponse& response : responses_) {
+        MailboxCounts read;
+        std::string name;
+        if (!ReadStatusAnswer(response, &read, &name)) continue;
+        // An answer naming another folder of the round belongs to that one.
+        size_t to = answered;
+        if (!name.empty() && name != names[answered]) {
+          for (size_t other = answered + 1; other < sent; ++other) {
+            if (names[other] == name) {
+              to = other;
+              break;
+            }
+          }
+        }
+        (*counts)[to] = read;
+      }
+    }
+    if (done != nullptr) done(context, answered + 1);
+  }
+  return kImapOk;
 }
 
 }  // namespace corvane

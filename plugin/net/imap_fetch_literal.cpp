@@ -2,50 +2,50 @@
 
 #include <cstring>
 
-#include "plugin/net/imap_response_lines.h"
 #include "plugin/net/imap_response_scan.h"
 #include "plugin/shell/text.h"
 
 namespace corvane {
 namespace {
 
-// True when text is exactly the decimal number.
-bool IsNumber(const char* text, long number) {
-  if (*text == '\0' || number < 0) return false;
+// The line [at, end) begins "* <number> FETCH" (FETCH in any case, blanks before).
+bool IsFetchLineOf(const char* at, const char* end, long number) {
+  auto blanks = [&] {
+    const char* from = at;
+    while (at < end && (*at == ' ' || *at == '\t')) ++at;
+    return at > from;
+  };
+  blanks();
+  if (at >= end || *at != '*') return false;
+  ++at;
+  if (!blanks()) return false;
   long value = 0;
-  for (; *text != '\0'; ++text) {
-    if (*text < '0' || *text > '9') return false;
-    if (value > (number - (*text - '0')) / 10) return false;  // already larger
-    value = value * 10 + (*text - '0');
+  const char* digits = at;
+  while (at < end && *at >= '0' && *at <= '9') {
+    if (value > (number - (*at - '0')) / 10) return false;  // already larger
+    value = value * 10 + (*at - '0');
+    ++at;
   }
-  return value == number;
-}
-
-bool IsFetchLineOf(const char* response, const ResponseLine& line, long number) {
-  char text[kImapTextSize];
-  char token[kImapTextSize];
-  CopyLineText(response, line, text, sizeof text);
-  if (!TakeToken(text, 0, token, sizeof token) || token[0] != '*' || token[1] != '\0') {
-    return false;
-  }
-  if (!TakeToken(text, 1, token, sizeof token) || !IsNumber(token, number)) return false;
-  if (!TakeToken(text, 2, token, sizeof token)) return false;
-  UpperAscii(token);
-  return strcmp(token, "FETCH") == 0;
+  if (at == digits || value != number || !blanks()) return false;
+  if (end - at < 5 || CompareNoCaseN(at, "FETCH", 5) != 0) return false;
+  at += 5;
+  return at == end || *at == ' ' || *at == '(';
 }
 
 }  // namespace
 
 bool FindFetchLiteral(const char* response, int64_t used, long number, FetchLiteral* found) {
-  ResponseLine line;
   int64_t offset = 0;
-  while (LineAt(response, used, offset, &line)) {
+  while (response != nullptr && offset < used) {
+    const void* lf = memchr(response + offset, '\n', static_cast<size_t>(used - offset));
+    const int64_t lf_at = lf == nullptr ? used : static_cast<const char*>(lf) - response;
+    const int64_t end = lf_at > offset && lf_at < used && response[lf_at - 1] == '\r' ? lf_at - 1 : lf_at;
+    const int64_t next = lf == nullptr ? used : lf_at + 1;
     int64_t literal = -1;
-    const LiteralSize kind = ReadLiteralSize(response + line.start, line.end - line.start, &literal);
+    const LiteralSize kind = ReadLiteralSize(response + offset, end - offset, &literal);
     const bool announces = kind == LiteralSize::kAnnounced;
-    const int64_t next = line.start + line.length;
-    if (IsFetchLineOf(response, line, number)) {
-      found->line_start = line.start;
+    if (IsFetchLineOf(response + offset, response + end, number)) {
+      found->line_start = offset;
       found->offset = next;
       found->announced = announces ? literal : -1;
       found->malformed = kind == LiteralSize::kMalformed;

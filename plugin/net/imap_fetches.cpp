@@ -40,7 +40,7 @@ bool IMAP::AppendData(const char* bytes, int64_t count) {
 
 const char* IMAP::FetchMessage(int number, int expected_size, const char* progress_title) {
   FreeData();
-  if (!Connected || Fetch(number, "RFC822.HEADER", 0, 0, nullptr) != kImapOk) return nullptr;
+  if (!Connected || FetchText(number, "RFC822.HEADER", 0, 0, nullptr) != kImapOk) return nullptr;
   FetchLiteral literal{};
   const bool header_line = FindFetchLiteral(Response.data(), ResponseUsed, number, &literal);
   if (header_line && literal.malformed) {
@@ -53,7 +53,7 @@ const char* IMAP::FetchMessage(int number, int expected_size, const char* progre
   }
   if (!AppendData("", 0)) return nullptr;  // a message without header is still a message
 
-  int result = Fetch(number, "RFC822.TEXT", expected_size, 0, progress_title);
+  int result = FetchText(number, "RFC822.TEXT", expected_size, 0, progress_title);
   if (result != kImapOk && ResponseUsed == 0) {
     FreeData();
     return nullptr;
@@ -98,7 +98,7 @@ const char* IMAP::FetchMessage(int number, int expected_size, const char* progre
 
 const char* IMAP::FetchPreview(int number, int bytes, const char* progress_title) {
   FreeData();
-  if (!Connected || Fetch(number, "RFC822.HEADER", 0, 0, nullptr) != kImapOk) return nullptr;
+  if (!Connected || FetchText(number, "RFC822.HEADER", 0, 0, nullptr) != kImapOk) return nullptr;
   FetchLiteral literal{};
   if (FindFetchLiteral(Response.data(), ResponseUsed, number, &literal) &&
       literal.announced >= 0 && !AppendData(Response.data() + literal.offset, literal.arrived)) {
@@ -108,7 +108,7 @@ const char* IMAP::FetchPreview(int number, int bytes, const char* progress_title
 
   char items[40];
   FormatText(items, sizeof items, "BODY[TEXT]<0.%d>", bytes);
-  if (Fetch(number, items, bytes, 0, progress_title) != kImapOk) {
+  if (FetchText(number, items, bytes, 0, progress_title) != kImapOk) {
     FreeData();
     return nullptr;
   }
@@ -133,7 +133,7 @@ const char* IMAP::FetchRange(int number, long offset, long length, const char* p
   FormatText(items, sizeof items, "BODY[TEXT]<%ld.%ld>", offset, length);
   const int total = length > INT_MAX ? INT_MAX : static_cast<int>(length);
   const int start = offset > INT_MAX ? INT_MAX : static_cast<int>(offset);
-  int result = Fetch(number, items, total, start, progress_title);
+  int result = FetchText(number, items, total, start, progress_title);
   if (result != kImapOk && ResponseUsed == 0) return nullptr;
   FetchLiteral literal{};
   if (!FindFetchLiteral(Response.data(), ResponseUsed, number, &literal) ||

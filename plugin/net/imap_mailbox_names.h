@@ -1,58 +1,39 @@
-// Reading the untagged answers that name mailboxes (LIST, LSUB and STATUS) as the
-// IMAP4 grammar writes them. A name may come as an atom, as a quoted string with its
-// backslash escapes, or as a literal: "{n}", the line end, then n bytes on their own,
-// which may hold anything, a double quote or a line break included. An answer therefore
-// runs from its "*" over the literals in it to the end of its last line.
+// The untagged answers that name mailboxes (LIST, LSUB and STATUS) read from typed
+// responses. A name may have come as an atom, a quoted string or a literal; the value
+// reader has already undone the quoting.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "plugin/net/imap_value.h"
 
 namespace corvane {
 
-// One answer of a response: [start, end) without its final line end; `next` is where
-// the following answer begins.
-struct ResponseAnswer {
-  int64_t start;
-  int64_t end;
-  int64_t next;
-};
-
-// The answer that begins at `offset`, literals included; false when the response has
-// ended there. A literal cut off by the end of the response ends the answer there.
-bool AnswerAt(const char* response, int64_t used, int64_t offset, ResponseAnswer* answer);
-
-enum class NameRead {
-  kRead,     // the name is in the text, *at is past it
-  kMissing,  // no name stands there, or it is cut off
-  kTooLong,  // the name does not fit the capacity; nothing usable was read
-};
-
-// Reads the astring at text[*at] (an atom, a quoted string or a literal), within
-// [text, text + length), into value (zero-terminated). Atoms end at a blank, a
-// parenthesis or the end.
-NameRead ReadAstring(const char* text, int64_t length, int64_t* at, char* value, size_t capacity);
-
-// A LIST or LSUB answer: its flags (the text between the parentheses), its hierarchy
-// delimiter (0 for NIL) and the mailbox name.
+// A LIST or LSUB answer: its flags, its hierarchy delimiter (0 for NIL) and the name.
 struct ListedMailbox {
-  char flags[256];
-  char delimiter;
-  char name[1024];
+  std::vector<std::string> flags;
+  char delimiter = '\0';
+  std::string name;
+
+  // A flag such as "\\Noselect", in any case.
+  bool HasFlag(const char* flag) const;
 };
 
-// True when [text, text + length) is "* LIST" or "* LSUB" (in any case) with flags,
-// delimiter and a name that could be read whole.
-bool ReadListAnswer(const char* text, int64_t length, ListedMailbox* mailbox);
+// True when the response is "* LIST" or "* LSUB" with flags, delimiter and a name.
+bool ReadListAnswer(const ImapResponse& response, ListedMailbox* mailbox);
 
-// True when [text, text + length) is a "* STATUS" answer. Its counts are taken from the
-// parenthesised list that ends the answer, whatever stands before it: some servers send
-// a name with blanks unquoted. Each count is -1 when the list does not hold it.
+// MESSAGES, RECENT and UNSEEN of a STATUS answer; -1 where the answer lacks one.
 struct MailboxCounts {
-  long messages;
-  long recent;
-  long unseen;
+  long messages = -1;
+  long recent = -1;
+  long unseen = -1;
+  std::string messages_text;  // MESSAGES as written, for telling a count that is no number
 };
-bool ReadStatusAnswer(const char* text, int64_t length, MailboxCounts* counts);
+
+// True when the response is a "* STATUS" answer. The counts come from the list that
+// ends it, whatever stands before: some servers send a name with blanks unquoted. The
+// name, when it came as one value, goes to *name (may be null).
+bool ReadStatusAnswer(const ImapResponse& response, MailboxCounts* counts, std::string* name = nullptr);
 
 }  // namespace corvane

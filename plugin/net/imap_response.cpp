@@ -1,4 +1,4 @@
-// Reading IMAP4 responses into the session's buffers, and walking the last one.
+// Reading IMAP4 responses into the session's buffers, and into typed values.
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -7,15 +7,22 @@
 #include "plugin/compose/progress.h"
 #include "plugin/net/imap.h"
 #include "plugin/net/imap_response_scan.h"
+#include "plugin/net/imap_value.h"
 #include "plugin/net/session_timeout.h"
 #include "plugin/shell/host_ui.h"
 
 namespace corvane {
+namespace {
 
-bool IMAP::Grow(Buffer buffer) {
+// "The server's answer is larger than the client accepts."
+constexpr int kImapTooLargeMessage = 340;
+
+}  // namespace
+
+bool IMAP::Grow(Buffer buffer, int piece) {
   // Room for a whole piece and the zero that always follows the data, in steps of 1024.
-  if (buffer.used > INT_MAX - kImapReceivePiece - 1024) return false;
-  const int needed = buffer.used + kImapReceivePiece + 1;
+  if (buffer.used > INT_MAX - piece - 1024) return false;
+  const int needed = buffer.used + piece + 1;
   if (buffer.capacity >= needed) return true;
   const int capacity = (needed + 1023) / 1024 * 1024;
   if (!buffer.bytes.Resize(static_cast<size_t>(capacity))) return false;  // zero-filled
@@ -46,73 +53,86 @@ int IMAP::Read(Buffer buffer, bool tagged, int progress_total, int progress_star
   }
   ResponseScan scan;
   StartScan(&scan);
-  for (;;) {
-    if (!Grow(buffer)) {
+  // Bytes that came after the previous response (pipelined answers) come first.
+  bool have_carry = false;
+  if (!carry_.empty()) {
+    if (!Grow(buffer, static_cast<int>(carry_.size()))) {
       SetError(Msg(16));
       return kImapNoMemory;
     }
-    const int received = Socket.Receive(buffer.bytes.data() + buffer.used, kImapReceivePiece,
-                                        SessionTimeoutMs());
-    if (received <= 0) {
-      // Whatever the server still sends of this response would be taken for the next
-      // one: a connection cut in the middle of a response is never used again.
-      Socket.Drop();
-      SetError(Msg(22));
-      return kImapConnectionFailed;
+    memcpy(buffer.bytes.data(), carry_.data(), carry_.size());
+    buffer.used = static_cast<int>(carry_.size());
+    carry_.clear();
+    have_carry = true;
+  }
+  for (;;) {
+    if (!have_carry) {
+      if (!Grow(buffer, kImapReceivePiece)) {
+        SetError(Msg(16));
+        return kImapNoMemory;
+      }
+      const int received = Socket.Receive(buffer.bytes.data() + buffer.used, kImapReceivePiece,
+                                          SessionTimeoutMs());
+      if (received <= 0) {
+        // Whatever the server still sends of this response would be taken for the next
+        // one: a connection cut in the middle of a response is never used again.
+        Socket.Drop();
+        SetError(Msg(22));
+        return kImapConnectionFailed;
+      }
+      buffer.used += received;
+      if (progress) progress->Update(static_cast<int64_t>(progress_start) + buffer.used);
     }
-    buffer.used += received;
-    if (progress) progress->Update(static_cast<int64_t>(progress_start) + buffer.used);
+    have_carry = false;
     const int result = tagged ? ScanTagged(&scan, buffer.bytes.data(), buffer.used, Tag)
                               : ScanUntagged(&scan, buffer.bytes.data(), buffer.used);
     if (result != kResponseIncomplete) {
+      if (tagged && scan.examined < buffer.used) {
+        // The answers to the commands sent after this one: kept for their own reads.
+        carry_.assign(buffer.bytes.data() + scan.examined, static_cast<size_t>(buffer.used - scan.examined));
+        memset(buffer.bytes.data() + scan.examined, 0, carry_.size());
+        buffer.used = static_cast<int>(scan.examined);
+      }
       LogResponse(buffer.bytes.data(), buffer.used);
       return result;
+    }
+    // A line that never ends would take all memory: it ends the connection instead.
+    if (scan.literal_left == 0 && scan.examined - scan.line_start > ImapLimits{}.line_length) {
+      LogResponse(buffer.bytes.data(), buffer.used);
+      Socket.Drop();
+      too_large_ = true;
+      SetError(Msg(kImapTooLargeMessage));
+      return kImapBad;
     }
   }
 }
 
 int IMAP::ReadResponse(bool tagged, int progress_total, int progress_start,
                        const char* progress_title) {
-  line_memo_ = {};
+  responses_.clear();
+  too_large_ = false;
   return Read({Response, ResponseCapacity, ResponseUsed}, tagged, progress_total,
               progress_start, progress_title);
+}
+
+const char* IMAP::GetResponse() const { return Response.empty() ? "" : Response.data(); }
+
+const char* IMAP::GetKeepAliveResponse() const {
+  return KeepAliveResponse.empty() ? "" : KeepAliveResponse.data();
+}
+
+int IMAP::ReadValues() {
+  const ImapParse parsed = ParseResponses(Response.data(), ResponseUsed, ImapLimits{}, &responses_);
+  if (parsed != ImapParse::kTooLarge) return kImapOk;
+  // What follows the answer that broke a limit cannot be trusted to be read right.
+  responses_.clear();
+  too_large_ = true;
+  SetError(Msg(kImapTooLargeMessage));
+  return kImapBad;
 }
 
 int IMAP::ReadKeepAliveResponse() {
   return Read({KeepAliveResponse, KeepAliveCapacity, KeepAliveUsed}, true, 0, 0, nullptr);
 }
-
-const char* IMAP::GetResponse() const { return Response.empty() ? "" : Response.data(); }
-
-int IMAP::GetLine(int index) {
-  Line[0] = '\0';
-  if (Response.empty() || index < 0) return 0;
-  // Callers walk a response line after line: going on from the line found last keeps
-  // a walk over a response of many thousand lines linear.
-  ResponseLine line;
-  int at = 0;
-  bool found = false;
-  if (line_memo_.valid && line_memo_.index <= index) {
-    at = line_memo_.index;
-    line = line_memo_.line;
-    found = true;
-  } else {
-    found = LineAt(Response.data(), ResponseUsed, 0, &line);
-  }
-  while (found && at < index) {
-    found = LineAt(Response.data(), ResponseUsed, line.start + line.length, &line);
-    ++at;
-  }
-  if (!found) return 0;
-  line_memo_ = {true, index, line};
-  CopyLineText(Response.data(), line, Line, sizeof Line);
-  LineStart = static_cast<int>(line.start);
-  LineLength = static_cast<int>(line.length);
-  return 1;
-}
-
-int IMAP::GetToken(int index) { return TakeToken(Line, index, Token, sizeof Token) ? 1 : 0; }
-
-void IMAP::Unquote() { UnquoteText(Token); }
 
 }  // namespace corvane

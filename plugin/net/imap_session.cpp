@@ -17,19 +17,11 @@ IMAP::IMAP(bool log_wanted, const char* log_path, int keep_alive_seconds)
       Exists(0),
       Partial(0),
       Tag{},
-      Line{},
-      Token{},
-      LineStart(0),
-      LineLength(0),
       PartialSize(0),
       StopKeepAlive(0),
       KeepAliveSeconds(0),
       TagCounter(0),
       LogEnabled(log_wanted ? 1 : 0),
-      ResponseCapacity(0),
-      KeepAliveCapacity(0),
-      KeepAliveUsed(0),
-      ResponseUsed(0),
       DataLength(0),
       ErrorText{},
       LogFile(log_wanted, log_path, LogLineEnds::kUnlessLf),
@@ -56,6 +48,7 @@ IMAP::~IMAP() {
 }
 
 int IMAP::Connect(const char* host, int port) {
+  carry_.clear();
   SessionLock hold(Semaphore, Socket);
   if (!hold.held()) {
     SetError(Msg(149));
@@ -96,7 +89,7 @@ int IMAP::SendCommand(const char* text) {
 }
 
 int IMAP::RunCommand(const char* text, const char* word, int progress_total,
-                     int progress_start, const char* progress_title) {
+                     int progress_start, const char* progress_title, bool typed) {
   if (!Connected) return kImapOk;
   SessionLock hold(Semaphore, Socket);
   if (!hold.held()) {
@@ -113,6 +106,11 @@ int IMAP::RunCommand(const char* text, const char* word, int progress_total,
     } else {
       SetError(word, Msg(151));
     }
+  }
+  // An answer that breaks a limit fails the command with its own reason.
+  if (typed && ResponseUsed > 0 && result != kImapNoMemory && ReadValues() != kImapOk &&
+      result != kImapConnectionFailed) {
+    result = kImapBad;
   }
   return result;
 }

@@ -21,6 +21,10 @@ inline constexpr int kSemicolonSeparator = 1;  // ";" alone
 // A token holds at most 511 characters.
 inline constexpr size_t kTokenSize = 512;
 
+// The header fields FillHeaderColumns reads, as an IMAP4 HEADER.FIELDS list: a listing
+// fetches these instead of the whole header.
+#define HEADER_COLUMN_FIELDS "FROM DATE SUBJECT CONTENT-TYPE X-SUN-TEXT-TYPE"
+
 // Fills C0, C1 and C2 of the item, which must point at texts of the capacities above
 // (an item with fewer than three columns is left alone), and sets its three file
 // times from the Date field. Encoded words are decoded; the rest is converted from the

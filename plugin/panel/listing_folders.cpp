@@ -32,16 +32,13 @@ struct Folder {
 };
 
 // Adds a folder item for a LIST answer.
-bool AddFolder(const ListedMailbox& listed, std::vector<Folder>* folders) {
-  Folder folder{PluginPanelItem{}, listed.name};
-  ShownFolderName(listed.name, folder.item.FindData.cFileName, sizeof folder.item.FindData.cFileName);
+bool AddFolder(ListedMailbox&& listed, std::vector<Folder>* folders) {
+  Folder folder{PluginPanelItem{}, std::move(listed.name)};
+  ShownFolderName(folder.name.c_str(), folder.item.FindData.cFileName, sizeof folder.item.FindData.cFileName);
   folder.item.FindData.dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
   char flags[3] = {kNoFlag, kNoFlag, '\0'};
-  char upper[sizeof listed.flags];
-  CopyText(upper, listed.flags);
-  UpperAscii(upper);
-  if (std::strstr(upper, "\\MARKED") != nullptr) flags[0] = '!';
-  if (std::strstr(upper, "\\NOSELECT") != nullptr) flags[1] = 'N';
+  if (listed.HasFlag("\\Marked")) flags[0] = '!';
+  if (listed.HasFlag("\\Noselect")) flags[1] = 'N';
   const size_t capacities[] = {3, kCountColumnSize, kCountColumnSize, kCountColumnSize};
   const char* initial[] = {flags, "?", "?", "?"};
   if (!AllocateColumns(&folder.item, kFolderColumns, capacities, initial)) return false;
@@ -49,20 +46,12 @@ bool AddFolder(const ListedMailbox& listed, std::vector<Folder>* folders) {
   return true;
 }
 
-// Every LIST answer of the session's last response, in one pass over it.
-bool AddListedFolders(IMAP& imap, std::vector<Folder>* folders) {
-  const char* response = imap.GetResponse();
-  ResponseAnswer answer;
+// Every folder a LIST answered.
+bool AddListedFolders(std::vector<ListedMailbox>* listed, std::vector<Folder>* folders) {
   // Room for all of them at once: a list of many thousand folders is not moved about.
-  size_t answers = 0;
-  for (int64_t at = 0; AnswerAt(response, imap.ResponseUsed, at, &answer); at = answer.next) ++answers;
-  folders->reserve(folders->size() + answers);
-  for (int64_t at = 0; AnswerAt(response, imap.ResponseUsed, at, &answer); at = answer.next) {
-    ListedMailbox listed;
-    if (ReadListAnswer(response + answer.start, answer.end - answer.start, &listed) &&
-        !AddFolder(listed, folders)) {
-      return false;
-    }
+  folders->reserve(folders->size() + listed->size());
+  for (ListedMailbox& mailbox : *listed) {
+    if (!AddFolder(std::move(mailbox), folders)) return false;
   }
   return true;
 }
@@ -71,37 +60,30 @@ void SetCount(PluginPanelItem* item, int column, long count) {
   if (count >= 0) FormatText(item->CustomColumnData[column], kCountColumnSize, "%ld", count);
 }
 
-// MESSAGES, RECENT and UNSEEN of the folder from its STATUS response.
-void ReadCounts(IMAP& imap, Folder* folder) {
-  if (imap.Status(folder->name.c_str(), "(MESSAGES RECENT UNSEEN)") != 0) return;
-  const char* response = imap.GetResponse();
-  ResponseAnswer answer;
-  for (int64_t at = 0; AnswerAt(response, imap.ResponseUsed, at, &answer); at = answer.next) {
-    MailboxCounts counts;
-    if (!ReadStatusAnswer(response + answer.start, answer.end - answer.start, &counts)) continue;
-    SetCount(&folder->item, 1, counts.messages);
-    SetCount(&folder->item, 2, counts.recent);
-    SetCount(&folder->item, 3, counts.unseen);
-    return;
-  }
+void UpdateBar(void* bar, size_t done) {
+  static_cast<Bar*>(bar)->Update(done > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(done));
 }
 
-// The counts of the folders from `first` on, under a bar that counts them. A connection
-// that broke (the break key, a time-out) ends the round, told once: the other counts
-// stay unknown.
+// The counts of the folders from `first` on, their STATUS commands sent together,
+// under a bar that counts the answers. A connection that broke (the break key, a
+// time-out) ends the round, told once: the other counts stay unknown.
 void ReadAllCounts(IMAP& imap, std::vector<Folder>* folders, size_t first, int op_mode) {
   if (first >= folders->size()) return;
   const size_t count = folders->size() - first;
   const int total = count > static_cast<size_t>(INT_MAX) ? INT_MAX : static_cast<int>(count);
   Bar bar(total, Msg(154), 30);
-  for (size_t f = 0; f < count; ++f) {
-    ReadCounts(imap, &(*folders)[first + f]);
-    if (!imap.ConnectionWorks()) {
-      if ((op_mode & OPM_FIND) == 0) ShowError(imap.LastError());
-      return;
-    }
-    bar.Update(f + 1 < static_cast<size_t>(total) ? static_cast<int>(f + 1) : total);
+  std::vector<std::string> names;
+  names.reserve(count);
+  for (size_t f = first; f < folders->size(); ++f) names.push_back((*folders)[f].name);
+  std::vector<MailboxCounts> counts;
+  imap.StatusOfFolders(names, "(MESSAGES RECENT UNSEEN)", &counts, UpdateBar, &bar);
+  for (size_t f = 0; f < count && f < counts.size(); ++f) {
+    PluginPanelItem* item = &(*folders)[first + f].item;
+    SetCount(item, 1, counts[f].messages);
+    SetCount(item, 2, counts[f].recent);
+    SetCount(item, 3, counts[f].unseen);
   }
+  if (!imap.ConnectionWorks() && (op_mode & OPM_FIND) == 0) ShowError(imap.LastError());
 }
 
 void FreeFolders(std::vector<Folder>* folders) {
@@ -124,14 +106,15 @@ int ListFolders(Corvane* panel, PluginPanelItem** items, int* count, int op_mode
       size_t first = folders.size();
       {
         ShortMessage status(154);
-        if (imap.List("\"\"", pattern) != 0) {
+        std::vector<ListedMailbox> listed;
+        if (imap.List("\"\"", pattern, &listed) != 0) {
           if ((op_mode & OPM_FIND) == 0) ShowError(imap.LastError());
           last_list_failed = true;
           if (!imap.ConnectionWorks()) break;
           continue;
         }
         last_list_failed = false;
-        if (!AddListedFolders(imap, &folders)) break;
+        if (!AddListedFolders(&listed, &folders)) break;
       }
       ReadAllCounts(imap, &folders, first, op_mode);
       if (!imap.ConnectionWorks()) break;

@@ -4,7 +4,7 @@
 #include "plugin/compose/short_message.h"
 #include "plugin/panel/corvane.h"
 #include "plugin/panel/header_columns.h"
-#include "plugin/panel/imap_lines.h"
+#include "plugin/net/imap_listing_fetch.h"
 #include "plugin/panel/listing.h"
 #include "plugin/panel/listing_levels.h"
 #include "plugin/panel/message_items.h"
@@ -19,6 +19,10 @@ namespace corvane {
 
 namespace {
 
+// What the listing asks of each message: the header fields its columns are made of.
+const char* const kListingItems =
+    "(UID FLAGS RFC822.SIZE INTERNALDATE BODY.PEEK[HEADER.FIELDS (" HEADER_COLUMN_FIELDS ")])";
+
 // Tells the user that the folder's message count cannot be listed.
 void ShowImpossibleCount(const char* count) {
   char text[160];
@@ -32,43 +36,28 @@ void ShowImpossibleCount(const char* count) {
 bool ReadMessageCount(Corvane* panel) {
   IMAP& imap = *panel->Imap;
   imap.Noop();
-  if (imap.Status(panel->SelectedFolder, "(MESSAGES)") != 0) return true;
-  for (int line = 0; imap.GetLine(line); ++line) {
-    if (!IsUntaggedLine(&imap, "STATUS") || !imap.GetToken(3)) continue;
-    CopyText(imap.Line, imap.Token);
-    UpperAscii(imap.Line);
-    for (int token = 0; imap.GetToken(token); ++token) {
-      if (CompareNoCase(imap.Token, "MESSAGES") == 0 && imap.GetToken(token + 1)) {
-        const char* end = imap.Token + std::strlen(imap.Token);
-        long long count = ScanNumber(imap.Token, end, nullptr);
-        if (imap.Token[0] == '-' || count > kMostListedItems) {
-          ShowImpossibleCount(imap.Token);
-          return false;
-        }
-        imap.Exists = static_cast<int>(count);
-        return true;
-      }
-    }
+  MailboxCounts counts;
+  if (imap.Status(panel->SelectedFolder, "(MESSAGES)", &counts) != 0) return true;
+  if (counts.messages_text.empty()) return true;
+  if (counts.messages_text[0] == '-' || counts.messages > kMostListedItems) {
+    ShowImpossibleCount(counts.messages_text.c_str());
+    return false;
   }
+  if (counts.messages >= 0) imap.Exists = static_cast<int>(counts.messages);
   return true;
 }
 
-// Size, header and unique identifier of message n; a failed fetch leaves the item's
-// first texts.
-bool ReadMessage(Corvane* panel, PluginPanelItem* item, int n) {
-  IMAP& imap = *panel->Imap;
-  if (!MakeImapMessageItem(item, n)) return false;
-  char value[kUidColumnSize];
-  if (imap.Fetch(n, "RFC822.SIZE", 0, 0, nullptr) == 0 && FetchItemValue(&imap, n, "RFC822.SIZE", value, sizeof(value))) {
-    item->FindData.nFileSizeLow = static_cast<uint32_t>(LeadingNumber(value));
+// The message fetched for slot i shown in its item: size, header columns, UID and the
+// header block. A message the server said nothing of keeps the item's first texts.
+bool FillItem(Corvane* panel, const FetchedMessage& message, PluginPanelItem* item) {
+  if (message.size >= 0) {
+    item->FindData.nFileSizeLow = static_cast<uint32_t>(message.size > UINT32_MAX ? UINT32_MAX : message.size);
   }
-  if (imap.Fetch(n, "RFC822.HEADER", 0, 0, nullptr) == 0) {
-    if (!ReplaceColumn(item, 4, imap.GetResponse())) return false;
+  if (message.has_header) {
+    if (!ReplaceColumn(item, 4, message.header.c_str())) return false;
     FillHeaderColumns(panel->Charsets.get(), item->CustomColumnData[4], item);
   }
-  if (imap.Fetch(n, "UID", 0, 0, nullptr) == 0 && FetchItemValue(&imap, n, "UID", value, sizeof(value))) {
-    CopyText(item->CustomColumnData[3], kUidColumnSize, value);
-  }
+  if (message.uid > 0) FormatText(item->CustomColumnData[3], kUidColumnSize, "%ld", message.uid);
   return true;
 }
 
@@ -77,27 +66,38 @@ bool ReadImapListing(Corvane* panel, PluginPanelItem** items, int* count) {
     ShortMessage status(93);
     if (!ReadMessageCount(panel)) return false;
   }
-  const int exists = panel->Imap->Exists;
+  IMAP& imap = *panel->Imap;
+  const int exists = imap.Exists;
   if (exists < 0 || exists > kMostListedItems) {
     char figure[16];
     FormatText(figure, sizeof(figure), "%d", exists);
     ShowImpossibleCount(figure);
     return false;
   }
-  int total = exists;
+  MessageSlots slots(exists, kMostListedItems);
+  {
+    Bar bar(exists, Msg(248), 30);
+    const bool fetched = FetchListing(&imap, &slots, kListingItems, [&bar](long done) {
+      bar.Update(static_cast<int>(done));
+    });
+    if (!fetched) {
+      if (imap.LastAnswerTooLarge()) ShowError(imap.LastError());
+      ShowListingFailure(exists, 0);
+      return false;
+    }
+  }
+  const int total = static_cast<int>(slots.size());
   PluginPanelItem* list = NewItems(total);
   if (list == nullptr) {
     ShowListingFailure(total, 0);
     return false;
   }
-  Bar bar(total, Msg(248), 30);
   for (int n = 1; n <= total; ++n) {
-    if (!ReadMessage(panel, &list[n - 1], n)) {
+    if (!MakeImapMessageItem(&list[n - 1], n) || !FillItem(panel, slots.at(n), &list[n - 1])) {
       FreeItems(list, n);
       ShowListingFailure(total, 0);
       return false;
     }
-    bar.Update(n);
   }
   *items = list;
   *count = total;

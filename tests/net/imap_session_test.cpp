@@ -109,11 +109,10 @@ TEST_F(ImapSessionTest, TagsCountEveryCommandAndKeepAliveLeavesResponseReadable)
     EXPECT_EQ(session.KeepAliveNoop(), 0);
     EXPECT_STREQ(session.Tag, "CVL3");
     EXPECT_EQ(session.Exists, 12);
-    EXPECT_THAT(std::string(session.KeepAliveResponse.data()), HasSubstr("* 13 EXISTS"));
-    ASSERT_EQ(session.GetLine(1), 1);
-    EXPECT_STREQ(session.Line, "* 12 EXISTS");
-    ASSERT_EQ(session.GetToken(1), 1);
-    EXPECT_STREQ(session.Token, "12");
+    EXPECT_THAT(std::string(session.GetKeepAliveResponse()), HasSubstr("* 13 EXISTS"));
+    ASSERT_EQ(session.Responses().size(), 4u);
+    ASSERT_TRUE(session.Responses()[1].IsNumbered("EXISTS"));
+    EXPECT_EQ(session.Responses()[1].values[0].number, 12u);
 
     EXPECT_EQ(session.Noop(), 0);
     EXPECT_EQ(session.Exists, 14);
@@ -242,14 +241,16 @@ TEST_F(ImapSessionTest, ArgumentsGoOutQuotedOrAreRefusedBeforeSending) {
     EXPECT_EQ(session.Select("a\nb"), kImapBad);
     EXPECT_EQ(session.Rename("ok", "b\r"), kImapBad);
     EXPECT_EQ(session.UidStore("1:*"), kImapBad);
-    EXPECT_EQ(session.List("\"\"", "*\r\nCVL1 LOGOUT"), kImapBad);
+    std::vector<ListedMailbox> listed;
+    MailboxCounts counts;
+    EXPECT_EQ(session.List("\"\"", "*\r\nCVL1 LOGOUT", &listed), kImapBad);
     EXPECT_EQ(session.Create(std::string(600, '"').c_str()), kImapBad);  // too long quoted
     EXPECT_STREQ(session.LastError(), refused.c_str());
     EXPECT_EQ(session.TagCounter, 0);
 
     EXPECT_EQ(session.Login("b\\ob", "say \"hi\" now"), 0);
-    EXPECT_EQ(session.List("\"\"", "\"*\""), 0);
-    EXPECT_EQ(session.Status("Sent Items", "(MESSAGES RECENT UNSEEN)"), 0);
+    EXPECT_EQ(session.List("\"\"", "\"*\"", &listed), 0);
+    EXPECT_EQ(session.Status("Sent Items", "(MESSAGES RECENT UNSEEN)", &counts), 0);
     EXPECT_EQ(session.Create("a/\"b\""), 0);
     EXPECT_EQ(session.Rename("Old Name", "New Name"), 0);
     EXPECT_EQ(session.DeleteFolder("New Name"), 0);
@@ -272,7 +273,7 @@ TEST_F(ImapSessionTest, CommandsBeforeConnectSendNothingAndSucceed) {
   EXPECT_EQ(session.KeepAliveNoop(), 0);
   EXPECT_EQ(session.TagCounter, 0);
   EXPECT_STREQ(session.GetResponse(), "");
-  EXPECT_EQ(session.GetLine(0), 0);
+  EXPECT_TRUE(session.Responses().empty());
   EXPECT_EQ(session.FetchMessage(1, 10, nullptr), nullptr);
 }
 
@@ -372,10 +373,8 @@ TEST_F(ImapSessionTest, AKeepAliveThatFailsWhileTheErrorIsReadTellsWhatHappened)
   EXPECT_THAT(peer.Finish(), IsEmpty());
 }
 
-// The lines of a response of 100,000 lines, walked one after the other as the panel
-// walks them, and out of order; a walk that started from the top for each line would
-// take minutes.
-TEST_F(ImapSessionTest, GetLineWalksALongResponseInLinearTime) {
+// A LIST answer of 100,000 folders read into its folders in one pass.
+TEST_F(ImapSessionTest, ALongListIsReadInOnePass) {
   constexpr int kLines = 100000;
   std::string answer;
   for (int i = 0; i < kLines; ++i) answer += "* LIST () \"/\" \"Folder " + std::to_string(i) + "\"\r\n";
@@ -385,24 +384,16 @@ TEST_F(ImapSessionTest, GetLineWalksALongResponseInLinearTime) {
   peer.Start();
   IMAP session(false, "", 0);
   ASSERT_EQ(Connect(session, peer), 0);
-  ASSERT_EQ(session.List("\"\"", "*"), 0);
   const auto start = std::chrono::steady_clock::now();
-  int lines = 0;
-  while (session.GetLine(lines)) ++lines;
+  std::vector<ListedMailbox> listed;
+  ASSERT_EQ(session.List("\"\"", "*", &listed), 0);
   const auto took = std::chrono::steady_clock::now() - start;
-  EXPECT_EQ(lines, kLines + 1);
-  EXPECT_LT(took, std::chrono::seconds(20));
-  for (int i : {kLines - 1, 7, 7, 0, 99999, kLines}) {
-    if (i == kLines) {
-      ASSERT_EQ(session.GetLine(i), 1);
-      EXPECT_STREQ(session.Line, "CVL1 OK");
-      continue;
-    }
-    ASSERT_EQ(session.GetLine(i), 1) << i;
-    EXPECT_EQ(std::string(session.Line), "* LIST () \"/\" \"Folder " + std::to_string(i) + "\"") << i;
+  ASSERT_EQ(listed.size(), static_cast<size_t>(kLines));
+  EXPECT_LT(took, std::chrono::seconds(20));  // a reader that re-scans from the top takes minutes
+  for (int i : {0, 7, kLines - 1}) {
+    EXPECT_EQ(listed[i].name, "Folder " + std::to_string(i)) << i;
+    EXPECT_EQ(listed[i].delimiter, '/');
   }
-  EXPECT_EQ(session.GetLine(kLines + 1), 0);
-  EXPECT_STREQ(session.Line, "");
   peer.Finish();
 }
 
@@ -447,7 +438,9 @@ TEST_F(ImapSessionTest, ConnectionCutInTheMiddleOfAResponseIsNeverUsedAgain) {
     peer.Start();
     IMAP session(false, "", 0);
     ASSERT_EQ(Connect(session, peer), 0);
-    EXPECT_EQ(session.List("\"\"", "\"*\""), 1) << c.what;
+    std::vector<ListedMailbox> listed;
+    EXPECT_EQ(session.List("\"\"", "\"*\"", &listed), 1) << c.what;
+    EXPECT_TRUE(listed.empty()) << c.what;
     EXPECT_FALSE(session.ConnectionWorks()) << c.what;
     EXPECT_EQ(session.Select("INBOX"), 1) << c.what;
     EXPECT_EQ(session.Noop(), 1) << c.what;

@@ -174,7 +174,7 @@ TEST(FolderNamesTest, ShownNamesLeadBackToExactlyOneFolder) {
 }
 
 // A folder list of 100,000 folders is read in one pass, and the round of STATUS
-// commands after it shows its bar and ends at the break key.
+// commands after it, sent together, shows its bar and ends at the break key.
 TEST(ImapHugeFolderListTest, ReadQuicklyAndCancelledByTheBreakKey) {
   corvane_test::UsePrivateLockFolder();
   PluginHarness harness;
@@ -208,14 +208,16 @@ TEST(ImapHugeFolderListTest, ReadQuicklyAndCancelledByTheBreakKey) {
   host::PluginPanel& panel = harness.host.panel();
   ASSERT_TRUE(panel.Open());
   std::thread breaker([&] {
-    for (int waited = 0; peer.lines().size() < 5 && waited < 20000; waited += 10) platform::SleepMs(10);
+    // The STATUS commands go out in a window of 64; the one after the window goes out
+    // once the first answer was read.
+    for (int waited = 0; peer.lines().size() < 3 + 64 + 1 && waited < 20000; waited += 10) platform::SleepMs(10);
     panel.ProcessEvent(FE_BREAK, nullptr);
   });
   panel.SetDirectory("Imap");
   breaker.join();
 
   const std::vector<ScriptedPeer::TimedLine> lines = peer.lines();
-  ASSERT_GE(lines.size(), 5u) << testing::PrintToString(peer.Finish()) << testing::PrintToString(harness.ui.Errors());
+  ASSERT_GE(lines.size(), 3u + 64 + 1) << testing::PrintToString(peer.Finish()) << testing::PrintToString(harness.ui.Errors());
   // From the LIST going out to the first STATUS: the whole list sent, received and read.
   // A generous bound, far below the minute a walk from the top for each line took.
   EXPECT_LT(lines[3].ms - lines[2].ms, 20000.0) << "the list is read in time linear in its size";

@@ -164,9 +164,9 @@ TEST_F(ImapTransferTest, AFailedCopyToAnotherFolderExpungesNothing) {
   server.Answer("UID COPY 11 \"Archive\"", "", "NO [TRYCREATE] no such folder")
       .Answer("NOOP", "")  // the panel read again after the move
       .Answer("STATUS \"INBOX\" (MESSAGES)", "* STATUS \"INBOX\" (MESSAGES 1)\r\n")
-      .Answer("FETCH 1 RFC822.SIZE", "")
-      .Answer("FETCH 1 RFC822.HEADER", "")
-      .Answer("FETCH 1 UID", "")
+      .Answer("FETCH 1:1 (UID FLAGS RFC822.SIZE INTERNALDATE BODY.PEEK[HEADER.FIELDS (FROM DATE SUBJECT "
+              "CONTENT-TYPE X-SUN-TEXT-TYPE)])",
+              "")
       .Logout();
   Enter();
   List({{100, "11"}});

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "plugin/net/imap.h"
+#include "plugin/net/imap_fetch_items.h"
 #include "plugin/shell/plugin_settings.h"
 #include "plugin/shell/text.h"
 #include "tests/support/plugin_harness.h"
@@ -56,42 +57,34 @@ class ImapRealServerTest : public testing::Test {
     ASSERT_EQ(session.Capability(), 0) << session.LastError();
   }
 
-  // Token j of line i, unquoted, as the panel reads it.
-  static std::string TokenOf(IMAP& session, int line, int token) {
-    if (!session.GetLine(line) || !session.GetToken(token)) return "";
-    session.Unquote();
-    return session.Token;
-  }
-
-  // The folder names of the LIST responses of the last command.
-  static std::set<std::string> ListedFolders(IMAP& session) {
+  // The folder names a LIST gave.
+  static std::set<std::string> ListedFolders(const std::vector<ListedMailbox>& listed) {
     std::set<std::string> names;
-    for (int i = 0; session.GetLine(i); ++i) {
-      if (!session.GetToken(1) || std::string(session.Token) != "LIST") continue;
-      if (session.GetToken(4)) {
-        session.Unquote();
-        names.insert(session.Token);
-      }
-    }
+    for (const ListedMailbox& mailbox : listed) names.insert(mailbox.name);
     return names;
   }
 
-  // The number after `item` in the parenthesised list of line 0, as the panel splits it.
-  static long ItemOf(IMAP& session, int token, const char* item) {
-    if (!session.GetLine(0) || !session.GetToken(token)) return -1;
-    CopyText(session.Line, session.Token);
-    for (int j = 0; session.GetToken(j); j += 2) {
-      if (std::string(session.Token) == item && session.GetToken(j + 1)) {
-        return LeadingNumber(session.Token);
-      }
+  static std::set<std::string> ListFolders(IMAP& session, const char* pattern) {
+    std::vector<ListedMailbox> listed;
+    EXPECT_EQ(session.List("\"\"", pattern, &listed), 0) << session.LastError();
+    return ListedFolders(listed);
+  }
+
+  // The number of the FETCH answer's item, as the typed answer holds it.
+  static long ItemOf(IMAP& session, int number, const char* item) {
+    for (const ImapResponse& response : session.Responses()) {
+      if (!response.IsNumbered("FETCH") || response.values[0].number != static_cast<uint64_t>(number)) continue;
+      const ImapValue* value = FetchItem(response, item);
+      if (value != nullptr && value->IsNumber()) return static_cast<long>(value->number);
     }
     return -1;
   }
 
-  // The folders and message counts of the user, by STATUS.
+  // The message count of a folder, by STATUS.
   static long Messages(IMAP& session, const char* folder) {
-    if (session.Status(folder, "(MESSAGES RECENT UNSEEN)") != 0) return -1;
-    return ItemOf(session, 3, "MESSAGES");
+    MailboxCounts counts;
+    if (session.Status(folder, "(MESSAGES RECENT UNSEEN)", &counts) != 0) return -1;
+    return counts.messages;
   }
 
   PluginHarness harness;
@@ -126,10 +119,8 @@ TEST_F(ImapRealServerTest, FoldersListedCountedAndManaged) {
   Open(session, "imap-folders", "pw");
 
   // The panel's two patterns: the inbox, then everything.
-  ASSERT_EQ(session.List("\"\"", "\"INBOX\""), 0);
-  EXPECT_EQ(ListedFolders(session), std::set<std::string>{"INBOX"});
-  ASSERT_EQ(session.List("\"\"", "\"*\""), 0);
-  const std::set<std::string> all = ListedFolders(session);
+  EXPECT_EQ(ListFolders(session, "\"INBOX\""), std::set<std::string>{"INBOX"});
+  const std::set<std::string> all = ListFolders(session, "\"*\"");
   EXPECT_THAT(all, IsSupersetOf({"INBOX", "Archive", "Sent Items", "Archive.2023"}));
 
   std::map<std::string, long> expected;
@@ -140,12 +131,10 @@ TEST_F(ImapRealServerTest, FoldersListedCountedAndManaged) {
 
   ASSERT_EQ(session.Create("New \"Folder\""), 0) << session.LastError();
   ASSERT_EQ(session.Rename("New \"Folder\"", "Renamed Folder"), 0) << session.LastError();
-  ASSERT_EQ(session.List("\"\"", "\"*\""), 0);
-  EXPECT_THAT(ListedFolders(session), Contains("Renamed Folder"));
+  EXPECT_THAT(ListFolders(session, "\"*\""), Contains("Renamed Folder"));
   EXPECT_EQ(Messages(session, "Renamed Folder"), 0);
   ASSERT_EQ(session.DeleteFolder("Renamed Folder"), 0) << session.LastError();
-  ASSERT_EQ(session.List("\"\"", "\"*\""), 0);
-  EXPECT_EQ(ListedFolders(session), all);
+  EXPECT_EQ(ListFolders(session, "\"*\""), all);
 
   EXPECT_EQ(session.Select("No Such Folder"), kImapNo);
   EXPECT_EQ(std::string(session.LastError()), "SELECT" + harness.Msg(151));
@@ -165,14 +154,17 @@ TEST_F(ImapRealServerTest, MessagesFetchedCopiedAndDeleted) {
   std::map<int, std::string> uids;
   for (int n = 1; n <= session.Exists; ++n) {
     ASSERT_EQ(session.Fetch(n, "RFC822.HEADER", 0, 0, nullptr), 0);
-    const SeedMessage* message = FindByMessageId(messages, session.GetResponse());
+    ASSERT_FALSE(session.Responses().empty());
+    const ImapValue* header = FetchItem(session.Responses()[0], "RFC822.HEADER");
+    ASSERT_NE(header, nullptr) << n;
+    const SeedMessage* message = FindByMessageId(messages, header->text.c_str());
     ASSERT_NE(message, nullptr) << n;
     stored[n] = message;
     ASSERT_EQ(session.Fetch(n, "RFC822.SIZE", 0, 0, nullptr), 0);
-    EXPECT_EQ(ItemOf(session, 3, "RFC822.SIZE"), static_cast<long>(message->content.size()));
+    EXPECT_EQ(ItemOf(session, n, "RFC822.SIZE"), static_cast<long>(message->content.size()));
     ASSERT_EQ(session.Fetch(n, "UID", 0, 0, nullptr), 0);
-    ASSERT_GT(ItemOf(session, 3, "UID"), 0);
-    uids[n] = session.Token;
+    ASSERT_GT(ItemOf(session, n, "UID"), 0);
+    uids[n] = std::to_string(ItemOf(session, n, "UID"));
   }
 
   // Every message whole, the big one among them; a preview; a resumed download.
@@ -210,7 +202,10 @@ TEST_F(ImapRealServerTest, MessagesFetchedCopiedAndDeleted) {
   std::set<std::string> left;
   for (int n = 1; n <= session.Exists; ++n) {
     ASSERT_EQ(session.Fetch(n, "RFC822.HEADER", 0, 0, nullptr), 0);
-    const SeedMessage* message = FindByMessageId(messages, session.GetResponse());
+    ASSERT_FALSE(session.Responses().empty());
+    const ImapValue* header = FetchItem(session.Responses()[0], "RFC822.HEADER");
+    ASSERT_NE(header, nullptr) << n;
+    const SeedMessage* message = FindByMessageId(messages, header->text.c_str());
     ASSERT_NE(message, nullptr);
     left.insert(message->message_id);
   }
