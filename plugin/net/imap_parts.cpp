@@ -34,7 +34,7 @@ const char* IMAP::FetchSection(int number, const char* section, int expected_siz
   }
   char items[64];
   FormatText(items, sizeof items, "BODY.PEEK[%s]", section);
-  if (Fetch(number, items, expected_size, 0, progress_title) != kImapOk) return nullptr;
+  if (FetchText(number, items, expected_size, 0, progress_title) != kImapOk) return nullptr;
   FetchLiteral literal{};
   if (!FindFetchLiteral(Response.data(), ResponseUsed, number, &literal)) {
     // A part the server holds as NIL or "" is empty.

@@ -56,8 +56,8 @@ bool FetchStructure(Corvane* panel, MessageFolder* folder) {
     ShowError(imap.ConnectionWorks() ? Msg(kFolderChangedMessage) : imap.LastError());
     return false;
   }
-  if (!ReadBodyStructure(&imap, folder->number, &folder->structure)) {
-    ShowError(imap.LastError());
+  if (const char* failure = ReadBodyStructure(&imap, folder->number, &folder->structure)) {
+    ShowError(failure);
     return false;
   }
   return true;

@@ -10,6 +10,7 @@
 #include "plugin/compose/put_files.h"
 #include "plugin/config/charset_table.h"
 #include "plugin/config/settings_menu.h"
+#include "plugin/panel/store_messages.h"
 #include "plugin/panel/corvane.h"
 #include "plugin/panel/delete_files.h"
 #include "plugin/panel/get_files.h"
@@ -115,7 +116,7 @@ int GetFiles(HANDLE hPlugin, PluginPanelItem* PanelItem, int ItemsNumber, int Mo
 
 int PutFiles(HANDLE hPlugin, PluginPanelItem* PanelItem, int ItemsNumber, int, int) {
   return RunGuarded("PutFiles", -1,
-                    [&] { return PutFilesOf(Corvane::FromHandle(hPlugin), PanelItem, ItemsNumber); });
+                    [&] { return PutOrStoreFiles(Corvane::FromHandle(hPlugin), PanelItem, ItemsNumber); });
 }
 
 // FE_BREAK comes from another thread while the host's thread is busy: whatever runs
