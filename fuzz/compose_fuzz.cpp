@@ -28,12 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string path = corvane_fuzz::WriteFuzzFile("source", data, size);
   auto message = std::make_unique<corvane::OutgoingMessage>();
-  corvane::AnalyseSource(panel, path.c_str(), message.get());
+  corvane::AnalyseSource(panel->ForSending(), path.c_str(), message.get());
   Require(message->BodyStart >= 0 && static_cast<size_t>(message->BodyStart) <= size);
 
   corvane_fuzz::FuzzEditor().SetText(std::string_view(reinterpret_cast<const char*>(data), size));
   message = std::make_unique<corvane::OutgoingMessage>();
-  corvane::AnalyseSource(panel, nullptr, message.get());
+  corvane::AnalyseSource(panel->ForSending(), nullptr, message.get());
 
   // Each line on its own as a directive, as a block holds them.
   message = std::make_unique<corvane::OutgoingMessage>();
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string line = text.substr(from, to - from < corvane::kTemplateLineMax ? to - from : corvane::kTemplateLineMax);
     line = line.c_str();
     corvane::TrimLine(line.data());
-    corvane::ApplyDirective(panel, line.c_str(), message.get());
+    corvane::ApplyDirective(panel->ForSending(), line.c_str(), message.get());
     from = to + 1;
   }
   corvane::KindOfSample(text.c_str(), false);

@@ -11,10 +11,10 @@
 
 #include "fuzz/support/fuzz_host.h"
 #include "fuzz/support/require.h"
-#include "plugin/compose/base64.h"
 #include "plugin/compose/encoded_word.h"
 #include "plugin/compose/q_encoding.h"
 #include "plugin/panel/corvane.h"
+#include "plugin/shell/base64.h"
 
 using corvane_fuzz::Require;
 

@@ -4,16 +4,16 @@
 #include <cstring>
 #include <vector>
 
-#include "plugin/compose/base64.h"
 #include "plugin/compose/charset_conversion.h"
 #include "plugin/compose/data_lines.h"
 #include "plugin/compose/editor_text.h"
 #include "plugin/compose/file_names.h"
 #include "plugin/compose/message_headers.h"
-#include "plugin/compose/progress.h"
+#include "plugin/compose/send_context.h"
 #include "plugin/compose/source_lines.h"
-#include "plugin/panel/corvane.h"
+#include "plugin/shell/base64.h"
 #include "plugin/shell/host_ui.h"
+#include "plugin/shell/progress.h"
 #include "plugin/shell/text.h"
 
 namespace corvane {
@@ -29,7 +29,7 @@ struct ByteMap {
 };
 
 struct BodyState {
-  Corvane* panel;
+  SendContext* send;
   OutgoingMessage* message;
   ByteMap map;
   Progress* progress;
@@ -56,7 +56,7 @@ bool SendTextLine(BodyState& state, const char* text, size_t length) {
       for (size_t i = 0; i < piece; ++i) line[i] = converted(at + i);
       line[piece] = '\r';
       line[piece + 1] = '\n';
-      if (!SendDataLine(state.panel, line, piece + 2)) return false;
+      if (!SendDataLine(state.send, line, piece + 2)) return false;
       at += piece;
     } while (at < end);
     if (end == length) return true;
@@ -69,12 +69,12 @@ bool WriteTextPartHeader(BodyState& state) {
   const OutgoingMessage* message = state.message;
   char line[200];
   FormatText(line, sizeof(line), "--%s\r\n", message->Boundary);
-  if (!SendDataLine(state.panel, "\r\n") || !SendDataLine(state.panel, line)) return false;
+  if (!SendDataLine(state.send, "\r\n") || !SendDataLine(state.send, line)) return false;
   FormatText(line, sizeof(line), "Content-Type: %s; charset=%s\r\n",
              message->Kind == kKindPlainText ? "text/plain" : "text/html", message->TargetCharset);
-  if (!SendDataLine(state.panel, line)) return false;
+  if (!SendDataLine(state.send, line)) return false;
   FormatText(line, sizeof(line), "Content-Transfer-Encoding: %dbit\r\n", message->Bits);
-  return SendDataLine(state.panel, line) && SendDataLine(state.panel, "\r\n");
+  return SendDataLine(state.send, line) && SendDataLine(state.send, "\r\n");
 }
 
 bool WriteAttachmentPartHeader(BodyState& state, const char* source_name) {
@@ -83,15 +83,15 @@ bool WriteAttachmentPartHeader(BodyState& state, const char* source_name) {
   QuotableFileName(BaseName(source_name), name, sizeof(name));
   char line[kEditorFileNameSize + 100];
   FormatText(line, sizeof(line), "--%s\r\n", message->Boundary);
-  if (!SendDataLine(state.panel, "\r\n") || !SendDataLine(state.panel, line)) return false;
+  if (!SendDataLine(state.send, "\r\n") || !SendDataLine(state.send, line)) return false;
   FormatText(line, sizeof(line), "Content-Type: application/octet-stream; name=\"%s\"\r\n", name);
-  ConvertHeaderLine(state.panel, message, line);
-  if (!SendDataLine(state.panel, line) || !SendDataLine(state.panel, "Content-Transfer-Encoding: Base64\r\n")) {
+  ConvertHeaderLine(state.send, message, line);
+  if (!SendDataLine(state.send, line) || !SendDataLine(state.send, "Content-Transfer-Encoding: Base64\r\n")) {
     return false;
   }
   FormatText(line, sizeof(line), "Content-Disposition: attachment; filename=\"%s\"\r\n", name);
-  ConvertHeaderLine(state.panel, message, line);
-  return SendDataLine(state.panel, line) && SendDataLine(state.panel, "\r\n");
+  ConvertHeaderLine(state.send, message, line);
+  return SendDataLine(state.send, line) && SendDataLine(state.send, "\r\n");
 }
 
 bool WriteTextLines(BodyState& state, std::FILE* file) {
@@ -119,7 +119,7 @@ bool WriteBase64Lines(BodyState& state, std::FILE* file) {
   for (;;) {
     unsigned char block[kBase64Block];
     const size_t got = file != nullptr ? std::fread(block, 1, sizeof(block), file)
-                                       : ReadEditorStream(state.panel, block, sizeof(block));
+                                       : ReadEditorStream(&state.send->Editor, block, sizeof(block));
     if (convert) {
       for (size_t i = 0; i < got; ++i) block[i] = state.map.to[block[i]];
     }
@@ -128,14 +128,14 @@ bool WriteBase64Lines(BodyState& state, std::FILE* file) {
     char line[Base64EncodedSize(kBase64Block) + 2];
     EncodeBase64(block, got, line, sizeof(line));
     AppendText(line, "\r\n");
-    if (!SendDataLine(state.panel, line)) return false;
+    if (!SendDataLine(state.send, line)) return false;
     if (got < sizeof(block)) return true;
   }
 }
 
 }  // namespace
 
-int WriteBody(Corvane* panel, std::FILE* file, OutgoingMessage* message, const char* source_name, int64_t size) {
+int WriteBody(SendContext* send, std::FILE* file, OutgoingMessage* message, const char* source_name, int64_t size) {
   char editor_name[kEditorFileNameSize];
   if (source_name == nullptr) {
     EditorFileName(editor_name, sizeof(editor_name));
@@ -143,7 +143,7 @@ int WriteBody(Corvane* panel, std::FILE* file, OutgoingMessage* message, const c
   }
   if (size == 0) size = EditorTextSize();
   Progress progress(size > INT_MAX ? INT_MAX : static_cast<int>(size), source_name);
-  BodyState state{panel, message, ByteMap(panel->Charsets.get(), message->SourceCharset, message->TargetCharset),
+  BodyState state{send, message, ByteMap(send->Charsets, message->SourceCharset, message->TargetCharset),
                   &progress};
   if (file != nullptr && message->BodyStart != 0) fseeko(file, static_cast<off_t>(message->BodyStart), SEEK_SET);
 
@@ -151,12 +151,12 @@ int WriteBody(Corvane* panel, std::FILE* file, OutgoingMessage* message, const c
   if (IsTextKind(message->Kind)) {
     sent = (message->PartState != kStepTextPart || WriteTextPartHeader(state)) && WriteTextLines(state, file);
   } else {
-    if (file == nullptr) StartEditorStream(panel, static_cast<int>(message->BodyStart));
+    if (file == nullptr) StartEditorStream(&send->Editor, static_cast<int>(message->BodyStart));
     const bool part = message->PartState == kStepAttachment || message->PartState == kStepTextPart;
     sent = (!part || WriteAttachmentPartHeader(state, source_name)) && WriteBase64Lines(state, file);
   }
   if (!sent) {
-    ShowError(panel->Smtp ? panel->Smtp->LastError() : Msg(164));
+    ShowError(send->Smtp ? send->Smtp->LastError() : Msg(164));
     return -1;
   }
   if (file != nullptr && std::ferror(file)) {

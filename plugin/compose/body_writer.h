@@ -10,7 +10,7 @@
 
 namespace corvane {
 
-class Corvane;
+class SendContext;
 
 // The longest text line sent: 998 characters and CR LF, the limit of SMTP.
 inline constexpr size_t kBodyLineMax = 998;
@@ -21,6 +21,6 @@ inline constexpr size_t kBase64Block = 57;
 // the count the progress window goes to (0: the editor text's size); `source_name`
 // names the part and the window (null: the editor's file). 0 on success, -1 when a
 // line could not be sent or the file could not be read.
-int WriteBody(Corvane* panel, std::FILE* file, OutgoingMessage* message, const char* source_name, int64_t size);
+int WriteBody(SendContext* send, std::FILE* file, OutgoingMessage* message, const char* source_name, int64_t size);
 
 }  // namespace corvane

@@ -6,7 +6,7 @@
 
 #include "plugin/compose/editor_text.h"
 #include "plugin/compose/message_template.h"
-#include "plugin/panel/corvane.h"
+#include "plugin/compose/send_context.h"
 #include "plugin/shell/plugin_settings.h"
 #include "plugin/shell/startup.h"
 #include "plugin/shell/text.h"
@@ -45,7 +45,7 @@ void ScanEditor(Scan* scan) {
 
 // The set of the sample's 8-bit text as the host detects it among the entries 2 to 6,
 // the last matching entry winning; empty (the console code page) when none matches.
-void DetectSourceCharset(Corvane* panel, const Scan& scan, OutgoingMessage* message) {
+void DetectSourceCharset(SendContext* send, const Scan& scan, OutgoingMessage* message) {
   message->SourceCharset[0] = '\0';
   char copy[kAnalysisSampleSize + 1];
   size_t length = 0;
@@ -54,7 +54,7 @@ void DetectSourceCharset(Corvane* panel, const Scan& scan, OutgoingMessage* mess
     copy[length] = c < 0x80 ? ' ' : static_cast<char>(c);
   }
   copy[length] = '\0';
-  const CharsetTable* table = panel->Charsets.get();
+  const CharsetTable* table = send->Charsets;
   if (table == nullptr || Startup.CharTable == nullptr || length == 0) return;
   const int detected = Startup.CharTable(FCT_DETECT, copy, static_cast<int>(length));
   if (detected < 0) return;
@@ -73,7 +73,7 @@ int KindOfSample(const char* sample, bool control) {
   return FindText(upper, "<HTML>") != nullptr ? kKindHtmlText : kKindPlainText;
 }
 
-void AnalyseSource(Corvane* panel, const char* file_name, OutgoingMessage* message) {
+void AnalyseSource(SendContext* send, const char* file_name, OutgoingMessage* message) {
   message->Bits = 8;
   message->Kind = kKindAttachment;
   message->SourceCharset[0] = '\0';
@@ -87,9 +87,9 @@ void AnalyseSource(Corvane* panel, const char* file_name, OutgoingMessage* messa
   }
   if (SearchHeader != 0) {
     if (file) {
-      ReadHeaderBlock(panel, file.get(), message);
+      ReadHeaderBlock(send, file.get(), message);
     } else {
-      ReadEditorHeaderBlock(panel, message);
+      ReadEditorHeaderBlock(send, message);
     }
   }
   Scan scan;
@@ -100,7 +100,7 @@ void AnalyseSource(Corvane* panel, const char* file_name, OutgoingMessage* messa
   }
   if (scan.high) {
     message->Bits = 8;
-    DetectSourceCharset(panel, scan, message);
+    DetectSourceCharset(send, scan, message);
   } else {
     message->Bits = 7;
     CopyText(message->SourceCharset, "us-ascii");

@@ -6,7 +6,7 @@
 
 namespace corvane {
 
-class Corvane;
+class SendContext;
 
 inline constexpr size_t kAnalysisSampleSize = 2047;
 
@@ -15,7 +15,7 @@ inline constexpr size_t kAnalysisSampleSize = 2047;
 // recipients, subject, extra header lines, attachments and BodyStart. `file_name`
 // null means the editor text. A file that cannot be read keeps 8 bits, kind 3 and
 // no source set: sending it reports the file.
-void AnalyseSource(Corvane* panel, const char* file_name, OutgoingMessage* message);
+void AnalyseSource(SendContext* send, const char* file_name, OutgoingMessage* message);
 
 // The kind a sample suggests: 3 with control bytes, else 4 when it holds "<HTML>" in
 // any case, else 1.

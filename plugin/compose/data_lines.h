@@ -7,15 +7,15 @@
 
 namespace corvane {
 
-class Corvane;
+class SendContext;
 
 // The longest line a caller hands over, its line end included.
 inline constexpr size_t kDataLineMax = 2040;
 
-// Sends one whole line (ending with CR LF) on the panel's SMTP session without waiting
+// Sends one whole line (ending with CR LF) on the sender's SMTP session without waiting
 // for a reply. False when it could not be sent (the session's LastError says why) or
 // when it is longer than kDataLineMax.
-bool SendDataLine(Corvane* panel, const char* line, size_t length);
-bool SendDataLine(Corvane* panel, const char* line);
+bool SendDataLine(SendContext* send, const char* line, size_t length);
+bool SendDataLine(SendContext* send, const char* line);
 
 }  // namespace corvane

@@ -4,13 +4,13 @@
 #include <memory>
 #include <new>
 
+#include "plugin/compose/choose_mailbox.h"
 #include "plugin/compose/content_analysis.h"
 #include "plugin/compose/editor_text.h"
 #include "plugin/compose/message_builder.h"
 #include "plugin/compose/outgoing_message.h"
+#include "plugin/compose/send_context.h"
 #include "plugin/compose/send_options.h"
-#include "plugin/panel/corvane.h"
-#include "plugin/panel/navigation.h"
 #include "plugin/script/run_script.h"
 #include "plugin/shell/dialog_template.h"
 #include "plugin/shell/host_ui.h"
@@ -66,22 +66,22 @@ void QuoteEditorText(const char* prefix) {
   }
 }
 
-void SendEditorText(Corvane* panel) {
-  if (ChooseMailbox(panel) != 0) return;
+void SendEditorText(SendContext* send) {
+  if (ChooseMailbox(send) != 0) return;
   struct Abandon {
-    Corvane* panel;
+    SendContext* send;
     ~Abandon() {
-      AbandonMessage(panel);
-      panel->CurrentMailbox = nullptr;
+      AbandonMessage(send);
+      send->CurrentMailbox = nullptr;
     }
-  } abandon{panel};
+  } abandon{send};
   OutgoingMessage message;
-  AnalyseSource(panel, nullptr, &message);
-  if (SendOptions(panel, &message, nullptr, false, false) == 0) SendMessage(panel, &message, nullptr, 0);
+  AnalyseSource(send, nullptr, &message);
+  if (SendOptions(send, &message, nullptr, false, false) == 0) SendMessage(send, &message, nullptr, 0);
   ReleaseOutgoingMessage(&message);
 }
 
-void EditorMenu(Corvane* panel) {
+void EditorMenu(SendContext* send) {
   FarMenuItem items[kChoiceCount] = {};
   const int texts[kChoiceCount] = {141, 142, 190, 191, 186};
   for (int i = 0; i < kChoiceCount; ++i) CopyText(items[i].Text, Msg(texts[i]));
@@ -91,7 +91,7 @@ void EditorMenu(Corvane* panel) {
   char answer[512];
   switch (chosen) {
     case kSend:
-      SendEditorText(panel);
+      SendEditorText(send);
       break;
     case kQuote:
       if (AskOneLine(48, 45, 143, 144, "CorvaneQuot", " > ", answer)) QuoteEditorText(answer);

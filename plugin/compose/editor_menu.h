@@ -4,14 +4,14 @@
 
 namespace corvane {
 
-class Corvane;
+class SendContext;
 
-// Shows the menu and does what was chosen; `panel` is a panel object of the menu's
-// own, which opens no panel.
-void EditorMenu(Corvane* panel);
+// Shows the menu and does what was chosen; `send` belongs to a panel object of the
+// menu's own, which opens no panel.
+void EditorMenu(SendContext* send);
 
 // Sends the editor text: mailbox, analysis, send options, message.
-void SendEditorText(Corvane* panel);
+void SendEditorText(SendContext* send);
 
 // Puts `prefix` in front of every line of the editor text, each keeping its own line
 // end. A line for which memory runs out stays as it was.

@@ -1,7 +1,6 @@
 #include "plugin/compose/editor_text.h"
 
 #include "api/plugin_api.h"
-#include "plugin/panel/corvane.h"
 #include "plugin/shell/startup.h"
 #include "plugin/shell/text.h"
 
@@ -35,35 +34,35 @@ void EditorFileName(char* name, size_t capacity) {
   }
 }
 
-void StartEditorStream(Corvane* panel, int line) {
-  panel->EditorLine = line;
-  panel->EditorColumn = 0;
-  panel->EditorEnd = 0;
-  panel->EditorString = EditorGetString{};
+void StartEditorStream(EditorStream* stream, int line) {
+  stream->Line = line;
+  stream->Column = 0;
+  stream->End = 0;
+  stream->String = EditorGetString{};
 }
 
-size_t ReadEditorStream(Corvane* panel, unsigned char* bytes, size_t count) {
+size_t ReadEditorStream(EditorStream* stream, unsigned char* bytes, size_t count) {
   size_t done = 0;
-  while (done < count && panel->EditorEnd == 0) {
+  while (done < count && stream->End == 0) {
     // The line is asked for again at every read: what the host gave earlier may have
     // been replaced by another editor request since.
-    EditorGetString& line = panel->EditorString;
+    EditorGetString& line = stream->String;
     line = EditorGetString{};
-    line.StringNumber = panel->EditorLine;
-    if (Startup.EditorControl == nullptr || panel->EditorLine < 0 ||
+    line.StringNumber = stream->Line;
+    if (Startup.EditorControl == nullptr || stream->Line < 0 ||
         !Startup.EditorControl(ECTL_GETSTRING, &line)) {
-      panel->EditorEnd = 1;
+      stream->End = 1;
       break;
     }
     const int length = line.StringText != nullptr && line.StringLength > 0 ? line.StringLength : 0;
-    while (done < count && panel->EditorColumn < length + 2) {
-      int column = panel->EditorColumn++;
+    while (done < count && stream->Column < length + 2) {
+      int column = stream->Column++;
       bytes[done++] = column < length ? static_cast<unsigned char>(line.StringText[column])
                                        : (column == length ? '\r' : '\n');
     }
-    if (panel->EditorColumn >= length + 2) {
-      ++panel->EditorLine;
-      panel->EditorColumn = 0;
+    if (stream->Column >= length + 2) {
+      ++stream->Line;
+      stream->Column = 0;
     }
   }
   return done;

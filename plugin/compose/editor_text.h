@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace corvane {
+#include "api/plugin_api.h"
 
-class Corvane;
+namespace corvane {
 
 inline constexpr size_t kEditorFileNameSize = 514;  // at most 513 characters
 
@@ -22,9 +22,19 @@ int64_t EditorTextSize();
 // The name of the file in the editor, or "?" when the host gives none.
 void EditorFileName(char* name, size_t capacity);
 
+// Where the byte stream stands: the line, the column in it (its length and one more
+// are the CR and LF after it), whether the text has ended, and the host's record of
+// the line.
+struct EditorStream {
+  int Line = 0;
+  int Column = 0;
+  int End = 0;
+  EditorGetString String = {};
+};
+
 // The byte stream: starts at the first byte of line `line`; Read gives up to `count`
 // bytes and the number given, 0 once the text has ended.
-void StartEditorStream(Corvane* panel, int line);
-size_t ReadEditorStream(Corvane* panel, unsigned char* bytes, size_t count);
+void StartEditorStream(EditorStream* stream, int line);
+size_t ReadEditorStream(EditorStream* stream, unsigned char* bytes, size_t count);
 
 }  // namespace corvane

@@ -4,9 +4,9 @@
 #include <memory>
 #include <new>
 
-#include "plugin/compose/base64.h"
 #include "plugin/compose/charset_conversion.h"
 #include "plugin/compose/q_encoding.h"
+#include "plugin/shell/base64.h"
 #include "plugin/shell/text.h"
 
 namespace corvane {

@@ -15,17 +15,17 @@
 
 namespace corvane {
 
-class Corvane;
+class SendContext;
 
 // Sends one message from the file (null: the editor text) of `size` bytes (0: the
 // file's own size, or the editor text's). 0 on success, non-zero on failure.
-int SendMessage(Corvane* panel, OutgoingMessage* message, const char* file_name, int64_t size);
+int SendMessage(SendContext* send, OutgoingMessage* message, const char* file_name, int64_t size);
 
 // Performs the step named by PartState. 0 on success, -1 on failure.
-int WriteMessagePart(Corvane* panel, OutgoingMessage* message, const char* file_name, int64_t size);
+int WriteMessagePart(SendContext* send, OutgoingMessage* message, const char* file_name, int64_t size);
 
 // Ends whatever is left of a message: the saved copy is removed if still open and
 // the session released, without a word to the server.
-void AbandonMessage(Corvane* panel);
+void AbandonMessage(SendContext* send);
 
 }  // namespace corvane

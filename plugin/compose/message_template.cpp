@@ -4,10 +4,10 @@
 
 #include "plugin/compose/charset_conversion.h"
 #include "plugin/compose/editor_text.h"
+#include "plugin/compose/send_context.h"
 #include "plugin/compose/source_lines.h"
-#include "plugin/config/settings_store.h"
-#include "plugin/panel/corvane.h"
 #include "plugin/shell/host_ui.h"
+#include "plugin/shell/settings_store.h"
 #include "plugin/shell/startup.h"
 #include "plugin/shell/text.h"
 
@@ -50,7 +50,7 @@ bool IsFieldName(const char* name) {
   return true;
 }
 
-void ApplySet(Corvane* panel, const char* rest, OutgoingMessage* message) {
+void ApplySet(SendContext* send, const char* rest, OutgoingMessage* message) {
   struct Field {
     const char* keyword;
     char* value;
@@ -64,7 +64,7 @@ void ApplySet(Corvane* panel, const char* rest, OutgoingMessage* message) {
     char stored[kTemplateLineMax + 1];
     TrimmedRest(start, stored, sizeof(stored));
     CopyText(field.value, kMessageTextSize, stored);
-    ConvertDetected(panel, field.value);
+    ConvertDetected(send, field.value);
     return;
   }
 }
@@ -99,7 +99,7 @@ void TellIgnoredHeader(const char* line, OutgoingMessage* message) {
   Startup.Message(Startup.ModuleNumber, FMSG_WARNING, nullptr, items, 4, 1);
 }
 
-void ApplyHeader(Corvane* panel, const char* directive, const char* rest, OutgoingMessage* message) {
+void ApplyHeader(SendContext* send, const char* directive, const char* rest, OutgoingMessage* message) {
   const char* equals = std::strchr(rest, '=');
   if (equals == nullptr) return;
   char name[kTemplateLineMax + 1];
@@ -118,15 +118,15 @@ void ApplyHeader(Corvane* panel, const char* directive, const char* rest, Outgoi
     AppendText(line, ": ");
     ExpandValue(value, message, line, sizeof(line));
   }
-  ConvertDetected(panel, line);
+  ConvertDetected(send, line);
   AddExtraHeader(message, line);
 }
 
-void ApplyAttach(Corvane* panel, const char* rest, OutgoingMessage* message) {
+void ApplyAttach(SendContext* send, const char* rest, OutgoingMessage* message) {
   char name[kTemplateLineMax + 1];
   TrimmedRest(rest, name, sizeof(name));
   if (message->AttachmentCount >= kMaxAttachments || name[0] == '\0') return;
-  if (AddAttachment(message, name)) ConvertDetected(panel, message->Attachments[message->AttachmentCount - 1].get());
+  if (AddAttachment(message, name)) ConvertDetected(send, message->Attachments[message->AttachmentCount - 1].get());
 }
 
 }  // namespace
@@ -146,21 +146,21 @@ void ReadBlockMarkers(char (&start)[kMarkerSize], char (&end)[kMarkerSize]) {
   ReadString(HKEY_CURRENT_USER_ROOT, CommonPath, "", "EndBlock", end, "%end%", sizeof(end));
 }
 
-void ApplyDirective(Corvane* panel, const char* line, OutgoingMessage* message) {
+void ApplyDirective(SendContext* send, const char* line, OutgoingMessage* message) {
   char rest[kTemplateLineMax + 1];
   if (StartsWithNoCase(line, "set")) {
     TrimmedRest(line + 3, rest, sizeof(rest));
-    ApplySet(panel, rest, message);
+    ApplySet(send, rest, message);
   } else if (StartsWithNoCase(line, "header")) {
     TrimmedRest(line + 6, rest, sizeof(rest));
-    ApplyHeader(panel, line, rest, message);
+    ApplyHeader(send, line, rest, message);
   } else if (StartsWithNoCase(line, "attach")) {
-    ApplyAttach(panel, line + 6, message);
+    ApplyAttach(send, line + 6, message);
   }
 }
 
-void ConvertDetected(Corvane* panel, char* text) {
-  const CharsetTable* table = panel->Charsets.get();
+void ConvertDetected(SendContext* send, char* text) {
+  const CharsetTable* table = send->Charsets;
   const int length = static_cast<int>(std::strlen(text));
   if (table == nullptr || length == 0 || Startup.CharTable == nullptr) return;
   const int detected = Startup.CharTable(FCT_DETECT, text, length);
@@ -173,7 +173,7 @@ void ConvertDetected(Corvane* panel, char* text) {
   }
 }
 
-void ReadHeaderBlock(Corvane* panel, std::FILE* file, OutgoingMessage* message) {
+void ReadHeaderBlock(SendContext* send, std::FILE* file, OutgoingMessage* message) {
   char start[kMarkerSize], end[kMarkerSize];
   ReadBlockMarkers(start, end);
   SourceLines lines(file, false);
@@ -196,14 +196,14 @@ void ReadHeaderBlock(Corvane* panel, std::FILE* file, OutgoingMessage* message) 
       ended = true;
       break;
     }
-    ApplyDirective(panel, line, message);
+    ApplyDirective(send, line, message);
   }
   // Without an end marker the whole file was the block: the body is empty.
   message->BodyStart = ended ? lines.Position() : static_cast<int64_t>(ftello(file));
   fseeko(file, static_cast<off_t>(message->BodyStart), SEEK_SET);
 }
 
-void ReadEditorHeaderBlock(Corvane* panel, OutgoingMessage* message) {
+void ReadEditorHeaderBlock(SendContext* send, OutgoingMessage* message) {
   char start[kMarkerSize], end[kMarkerSize];
   ReadBlockMarkers(start, end);
   message->BodyStart = 0;
@@ -218,7 +218,7 @@ void ReadEditorHeaderBlock(Corvane* panel, OutgoingMessage* message) {
       message->BodyStart = i + 1;
       return;
     }
-    ApplyDirective(panel, line, message);
+    ApplyDirective(send, line, message);
   }
 }
 

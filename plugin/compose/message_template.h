@@ -21,7 +21,7 @@
 
 namespace corvane {
 
-class Corvane;
+class SendContext;
 
 inline constexpr size_t kMarkerSize = 100;
 inline constexpr size_t kTemplateLineMax = 999;
@@ -35,15 +35,15 @@ void ReadBlockMarkers(char (&start)[kMarkerSize], char (&end)[kMarkerSize]);
 // Applies the block at the start of the file and sets BodyStart to the offset of the
 // first body byte, where the read position is left; a file without a block is read
 // again from its start.
-void ReadHeaderBlock(Corvane* panel, std::FILE* file, OutgoingMessage* message);
+void ReadHeaderBlock(SendContext* send, std::FILE* file, OutgoingMessage* message);
 // The same for the editor text: BodyStart becomes the line after the end marker, or 0.
-void ReadEditorHeaderBlock(Corvane* panel, OutgoingMessage* message);
+void ReadEditorHeaderBlock(SendContext* send, OutgoingMessage* message);
 
 // The effect of one trimmed line of a block.
-void ApplyDirective(Corvane* panel, const char* line, OutgoingMessage* message);
+void ApplyDirective(SendContext* send, const char* line, OutgoingMessage* message);
 
 // Converts the text in place into the console code page when the host detects one
-// of the panel's character sets 2 to 6 in it; otherwise it stays as it is.
-void ConvertDetected(Corvane* panel, char* text);
+// of the sender's character sets 2 to 6 in it; otherwise it stays as it is.
+void ConvertDetected(SendContext* send, char* text);
 
 }  // namespace corvane

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "plugin/compose/boundary.h"
+#include "plugin/compose/choose_mailbox.h"
 #include "plugin/compose/content_analysis.h"
 #include "plugin/compose/message_builder.h"
 #include "plugin/compose/outgoing_message.h"
+#include "plugin/compose/send_context.h"
 #include "plugin/compose/send_options.h"
-#include "plugin/panel/corvane.h"
-#include "plugin/panel/navigation.h"
 #include "plugin/shell/host_ui.h"
 #include "plugin/shell/plugin_settings.h"
 #include "plugin/shell/startup.h"
@@ -35,17 +35,17 @@ int AskHowToSend() {
   return Startup.Message(Startup.ModuleNumber, 0, nullptr, lines, 4, 2);
 }
 
-int SendEach(Corvane* panel, OutgoingMessage* message, const std::vector<PluginPanelItem*>& files) {
+int SendEach(SendContext* send, OutgoingMessage* message, const std::vector<PluginPanelItem*>& files) {
   const bool several = files.size() > 1;
   for (PluginPanelItem* item : files) {
     const char* name = item->FindData.cFileName;
-    if (message->SameForAll == 0 || message->AnalyseEach != 0) AnalyseSource(panel, name, message);
+    if (message->SameForAll == 0 || message->AnalyseEach != 0) AnalyseSource(send, name, message);
     if (message->SameForAll == 0 &&
-        SendOptions(panel, message, name, several, several && SearchHeader != 0) != 0) {
+        SendOptions(send, message, name, several, several && SearchHeader != 0) != 0) {
       return -1;
     }
-    const int sent = SendMessage(panel, message, name, SizeOf(*item));
-    AbandonMessage(panel);
+    const int sent = SendMessage(send, message, name, SizeOf(*item));
+    AbandonMessage(send);
     if (sent != 0) return -1;
     item->Flags &= ~PPIF_SELECTED;
     ReleaseOutgoingMessage(message);
@@ -53,54 +53,53 @@ int SendEach(Corvane* panel, OutgoingMessage* message, const std::vector<PluginP
   return 1;
 }
 
-int SendAllAttached(Corvane* panel, OutgoingMessage* message, const std::vector<PluginPanelItem*>& files) {
+int SendAllAttached(SendContext* send, OutgoingMessage* message, const std::vector<PluginPanelItem*>& files) {
   message->Bits = 8;
   message->Kind = kKindAttachment;
   message->SourceCharset[0] = '\0';
   CopyText(message->TargetCharset, DefaultOutCharset);
   MakeBoundary(message);
-  if (ShortSendOptions(panel, message) != 0) return -1;
+  if (ShortSendOptions(send, message) != 0) return -1;
   message->PartState = kStepHead;
-  if (WriteMessagePart(panel, message, nullptr, 0) != 0) return -1;
+  if (WriteMessagePart(send, message, nullptr, 0) != 0) return -1;
   message->PartState = kStepAttachment;
   for (PluginPanelItem* item : files) {
-    if (WriteMessagePart(panel, message, item->FindData.cFileName, SizeOf(*item)) != 0) return -1;
+    if (WriteMessagePart(send, message, item->FindData.cFileName, SizeOf(*item)) != 0) return -1;
     item->Flags &= ~PPIF_SELECTED;
   }
   message->PartState = kStepEnd;
-  const int ended = WriteMessagePart(panel, message, nullptr, 0);
-  AbandonMessage(panel);
+  const int ended = WriteMessagePart(send, message, nullptr, 0);
+  AbandonMessage(send);
   return ended == 0 ? 1 : -1;
 }
 
 }  // namespace
 
-int PutFilesOf(Corvane* panel, PluginPanelItem* items, int count) {
+int PutFilesOf(SendContext* send, bool choose_mailbox, PluginPanelItem* items, int count) {
   std::vector<PluginPanelItem*> files;
   for (int i = 0; i < count; ++i) {
     if (IsFile(items[i])) files.push_back(&items[i]);
   }
   if (files.empty()) return 1;
-  const bool at_root = panel->Level == 0;
-  if (at_root && ChooseMailbox(panel) != 0) return -1;
+  if (choose_mailbox && ChooseMailbox(send) != 0) return -1;
 
   // Whatever stops the operation, even a fault, leaves no message half open.
   struct Abandon {
-    Corvane* panel;
-    ~Abandon() { AbandonMessage(panel); }
-  } abandon{panel};
+    SendContext* send;
+    ~Abandon() { AbandonMessage(send); }
+  } abandon{send};
   OutgoingMessage message;
   int result;
   const int how = files.size() > 1 ? AskHowToSend() : 1;
   if (how == 0) {
-    result = SendAllAttached(panel, &message, files);
+    result = SendAllAttached(send, &message, files);
   } else if (how == 1) {
-    result = SendEach(panel, &message, files);
+    result = SendEach(send, &message, files);
   } else {
     result = -1;
   }
   ReleaseOutgoingMessage(&message);
-  if (at_root) panel->CurrentMailbox = nullptr;
+  if (choose_mailbox) send->CurrentMailbox = nullptr;
   return result;
 }
 

@@ -4,8 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "plugin/panel/corvane.h"
-#include "plugin/panel/next_free_number.h"
+#include "plugin/shell/next_free_number.h"
 #include "plugin/shell/plugin_settings.h"
 #include "plugin/shell/text.h"
 
@@ -16,8 +15,8 @@ namespace {
 // Numbers tried after the first free one when another writer took it meanwhile.
 constexpr int kNumbersTried = 100;
 
-void Start(Corvane* panel) {
-  if (panel->SavedCopy) SaveCopy(panel, kCopyAbort);
+void Start(SavedCopyFile* copy) {
+  if (copy->File) SaveCopy(copy, kCopyAbort);
   long number = NextFreeNumber(SaveDir);
   for (int tried = 0; tried < kNumbersTried; ++tried, ++number) {
     char name[kSavedCopyNameSize];
@@ -25,22 +24,22 @@ void Start(Corvane* panel) {
     // Never over an existing file, nor through a link someone left under that name.
     std::FILE* file = std::fopen(name, "wbx");
     if (file != nullptr) {
-      panel->SavedCopy.reset(file);
-      CopyText(panel->SavedCopyName, name);
+      copy->File.reset(file);
+      CopyText(copy->Name, name);
       return;
     }
     if (errno != EEXIST) return;
   }
 }
 
-void Line(Corvane* panel, const char* line, size_t length) {
-  if (!panel->SavedCopy || line == nullptr) return;
+void Line(SavedCopyFile* copy, const char* line, size_t length) {
+  if (!copy->File || line == nullptr) return;
   if (length > 0 && line[0] == '.') {
     if (length < 2 || line[1] != '.') return;  // the end-of-data line
     ++line;
     --length;
   }
-  std::fwrite(line, 1, length, panel->SavedCopy.get());
+  std::fwrite(line, 1, length, copy->File.get());
 }
 
 }  // namespace
@@ -56,27 +55,27 @@ bool SavedCopyName(long number, char* name, size_t capacity) {
   return true;
 }
 
-void SaveCopy(Corvane* panel, SaveCopyMode mode, const char* line, size_t length) {
+void SaveCopy(SavedCopyFile* copy, SaveCopyMode mode, const char* line, size_t length) {
   switch (mode) {
     case kCopyStart:
-      if (SaveMessages != 0) Start(panel);
+      if (SaveMessages != 0) Start(copy);
       return;
     case kCopyLine:
-      Line(panel, line, length);
+      Line(copy, line, length);
       return;
     case kCopyFinish: {
-      if (!panel->SavedCopy) return;
-      std::FILE* file = panel->SavedCopy.release();
+      if (!copy->File) return;
+      std::FILE* file = copy->File.release();
       const bool written = std::ferror(file) == 0;
-      if (std::fclose(file) != 0 || !written) std::remove(panel->SavedCopyName);
-      panel->SavedCopyName[0] = '\0';
+      if (std::fclose(file) != 0 || !written) std::remove(copy->Name);
+      copy->Name[0] = '\0';
       return;
     }
     case kCopyAbort:
-      if (!panel->SavedCopy) return;
-      panel->SavedCopy.reset();
-      std::remove(panel->SavedCopyName);
-      panel->SavedCopyName[0] = '\0';
+      if (!copy->File) return;
+      copy->File.reset();
+      std::remove(copy->Name);
+      copy->Name[0] = '\0';
       return;
   }
 }

@@ -5,10 +5,22 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
+#include <memory>
 
 namespace corvane {
 
-class Corvane;
+inline constexpr size_t kSavedCopyNameSize = 260;
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// The copy of the message being sent, while it is written, and its file name.
+struct SavedCopyFile {
+  std::unique_ptr<std::FILE, FileCloser> File;
+  char Name[kSavedCopyNameSize] = {};
+};
 
 enum SaveCopyMode {
   kCopyStart,   // opens the next numbered file; none (silently) when it cannot be made
@@ -18,7 +30,7 @@ enum SaveCopyMode {
 };
 
 // Does nothing unless SaveMessages is on (finish and abort always act on an open copy).
-void SaveCopy(Corvane* panel, SaveCopyMode mode, const char* line = nullptr, size_t length = 0);
+void SaveCopy(SavedCopyFile* copy, SaveCopyMode mode, const char* line = nullptr, size_t length = 0);
 
 // The name of copy number n: "%s/%08d.%s" from SaveDir, n and Extension, or "%s%08d.%s"
 // when SaveDir is empty or ends with "/". False when it does not fit.

@@ -4,7 +4,7 @@
 
 #include "plugin/compose/address_book.h"
 #include "plugin/compose/editor_text.h"
-#include "plugin/panel/corvane.h"
+#include "plugin/compose/send_context.h"
 #include "plugin/shell/dialog_template.h"
 #include "plugin/shell/host_ui.h"
 #include "plugin/shell/message_format.h"
@@ -95,18 +95,18 @@ struct Layout {
   }
 };
 
-const char* EntryName(const Corvane* panel, int index) {
+const char* EntryName(const SendContext* sending, int index) {
   static const char* const kBuiltIn[] = {"", "us-ascii", "koi8-r", "Windows-1251"};
-  return panel->Charsets ? panel->Charsets->Entries[index].Name : kBuiltIn[index];
+  return sending->Charsets ? sending->Charsets->Entries[index].Name : kBuiltIn[index];
 }
 
-int FindIn(const Corvane* panel, const char* name) { return FindCharset(panel->Charsets.get(), name); }
+int FindIn(const SendContext* sending, const char* name) { return FindCharset(sending->Charsets, name); }
 
 // Entries 0 and 1 need no table; any other must be known and matched to a host table.
-bool UsableTarget(const Corvane* panel, const char* name) {
-  const int index = FindIn(panel, name);
+bool UsableTarget(const SendContext* sending, const char* name) {
+  const int index = FindIn(sending, name);
   if (index == 0 || index == 1) return true;
-  return index >= 0 && panel->Charsets->Entries[index].TableNumber >= 0;
+  return index >= 0 && sending->Charsets->Entries[index].TableNumber >= 0;
 }
 
 int SelectedOf(const FarDialogItem* items, int first, int count) {
@@ -118,7 +118,7 @@ int SelectedOf(const FarDialogItem* items, int first, int count) {
 
 }  // namespace
 
-int SendOptions(Corvane* panel, OutgoingMessage* message, const char* source_name, bool offer_all,
+int SendOptions(SendContext* sending, OutgoingMessage* message, const char* source_name, bool offer_all,
                 bool offer_analyse_each) {
   char name[kEditorFileNameSize];
   if (source_name == nullptr) {
@@ -129,8 +129,8 @@ int SendOptions(Corvane* panel, OutgoingMessage* message, const char* source_nam
   FormatMsg(title, sizeof(title), 72, "Send %s", source_name);
   char plain_kind[128];
   FormatMsg(plain_kind, sizeof(plain_kind), 76, "Plain text, %d-bit", message->Bits);
-  const int source = FindIn(panel, message->SourceCharset);
-  const int target = FindIn(panel, message->TargetCharset);
+  const int source = FindIn(sending, message->SourceCharset);
+  const int target = FindIn(sending, message->TargetCharset);
 
   Layout layout;
   layout.AddRecipientRows(67, 17, TextRef(title), message);
@@ -191,14 +191,14 @@ int SendOptions(Corvane* panel, OutgoingMessage* message, const char* source_nam
   message->Kind = SelectedOf(items.data(), kinds, 5) + 1;
   const int source_choice = SelectedOf(items.data(), sources, 5);
   CopyText(message->SourceCharset,
-           source_choice < 4 ? EntryName(panel, source_choice) : items[source_edit].Data);
+           source_choice < 4 ? EntryName(sending, source_choice) : items[source_edit].Data);
   switch (SelectedOf(items.data(), targets, 4)) {
-    case 0: CopyText(message->TargetCharset, EntryName(panel, 2)); break;
-    case 1: CopyText(message->TargetCharset, EntryName(panel, 3)); break;
+    case 0: CopyText(message->TargetCharset, EntryName(sending, 2)); break;
+    case 1: CopyText(message->TargetCharset, EntryName(sending, 3)); break;
     case 2: CopyText(message->TargetCharset, message->SourceCharset); break;
     default: CopyText(message->TargetCharset, items[target_edit].Data); break;
   }
-  if (!UsableTarget(panel, message->TargetCharset)) {
+  if (!UsableTarget(sending, message->TargetCharset)) {
     ShowError(Msg(kUnusableTarget));
     return -1;
   }
@@ -207,8 +207,8 @@ int SendOptions(Corvane* panel, OutgoingMessage* message, const char* source_nam
   return 0;
 }
 
-int ShortSendOptions(Corvane* panel, OutgoingMessage* message) {
-  const int target = FindIn(panel, message->TargetCharset);
+int ShortSendOptions(SendContext* sending, OutgoingMessage* message) {
+  const int target = FindIn(sending, message->TargetCharset);
   const bool target_other = target >= kFirstUserCharset;
   Layout layout;
   layout.AddRecipientRows(67, 12, 163, message);
@@ -237,9 +237,9 @@ int ShortSendOptions(Corvane* panel, OutgoingMessage* message) {
   if (exit != send) return exit;
   layout.StoreRecipients(items.data(), message);
   switch (SelectedOf(items.data(), targets, 4)) {
-    case 0: CopyText(message->TargetCharset, EntryName(panel, 2)); break;
-    case 1: CopyText(message->TargetCharset, EntryName(panel, 3)); break;
-    case 2: CopyText(message->TargetCharset, EntryName(panel, 0)); break;
+    case 0: CopyText(message->TargetCharset, EntryName(sending, 2)); break;
+    case 1: CopyText(message->TargetCharset, EntryName(sending, 3)); break;
+    case 2: CopyText(message->TargetCharset, EntryName(sending, 0)); break;
     default: CopyText(message->TargetCharset, items[target_edit].Data); break;
   }
   return 0;

@@ -8,18 +8,18 @@
 
 namespace corvane {
 
-class Corvane;
+class SendContext;
 
 // The full dialog for one source (`source_name` null: the editor's file). The
 // all-files button is offered with `offer_all`, the analyse-each button as well with
 // `offer_analyse_each`. 0 to send (the choices stored in the record; the extra
 // buttons set SameForAll, and AnalyseEach), -1 when the chosen target set is unknown
 // or has no table (message 104 shown), otherwise the host's dialog result.
-int SendOptions(Corvane* panel, OutgoingMessage* message, const char* source_name, bool offer_all,
+int SendOptions(SendContext* sending, OutgoingMessage* message, const char* source_name, bool offer_all,
                 bool offer_analyse_each);
 
 // The dialog for one message with all files attached: recipients, subject and target
 // set. 0 to send, otherwise the host's dialog result.
-int ShortSendOptions(Corvane* panel, OutgoingMessage* message);
+int ShortSendOptions(SendContext* sending, OutgoingMessage* message);
 
 }  // namespace corvane

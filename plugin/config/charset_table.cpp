@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "plugin/config/settings_store.h"
+#include "plugin/shell/settings_store.h"
 #include "plugin/shell/startup.h"
 #include "plugin/shell/text.h"
 

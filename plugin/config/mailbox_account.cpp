@@ -4,9 +4,9 @@
 #include <new>
 
 #include "platform/registry.h"
-#include "plugin/config/password_scrambling.h"
-#include "plugin/config/settings_store.h"
 #include "plugin/shell/host_ui.h"
+#include "plugin/shell/password_scrambling.h"
+#include "plugin/shell/settings_store.h"
 #include "plugin/shell/startup.h"
 #include "plugin/shell/text.h"
 

@@ -1,7 +1,7 @@
 #include "plugin/config/settings_page.h"
 
-#include "plugin/config/settings_store.h"
 #include "plugin/shell/host_ui.h"
+#include "plugin/shell/settings_store.h"
 #include "plugin/shell/startup.h"
 #include "plugin/shell/text.h"
 

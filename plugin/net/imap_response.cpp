@@ -4,12 +4,12 @@
 #include <memory>
 #include <new>
 
-#include "plugin/compose/progress.h"
 #include "plugin/net/imap.h"
 #include "plugin/net/imap_response_scan.h"
 #include "plugin/net/imap_value.h"
 #include "plugin/net/session_timeout.h"
 #include "plugin/shell/host_ui.h"
+#include "plugin/shell/progress.h"
 
 namespace corvane {
 namespace {

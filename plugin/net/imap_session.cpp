@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "platform/clock.h"
-#include "plugin/compose/short_message.h"
 #include "plugin/net/imap.h"
 #include "plugin/net/session_lock.h"
 #include "plugin/net/session_timeout.h"
 #include "plugin/shell/host_ui.h"
+#include "plugin/shell/short_message.h"
 #include "plugin/shell/text.h"
 
 namespace corvane {

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <optional>
 
-#include "plugin/compose/progress.h"
-#include "plugin/compose/short_message.h"
 #include "plugin/net/protocol_text.h"
 #include "plugin/net/session_lock.h"
 #include "plugin/net/session_timeout.h"
 #include "plugin/shell/host_ui.h"
 #include "plugin/shell/message_format.h"
+#include "plugin/shell/progress.h"
+#include "plugin/shell/short_message.h"
 #include "plugin/shell/text.h"
 
 namespace corvane {

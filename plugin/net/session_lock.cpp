@@ -1,7 +1,7 @@
 #include "plugin/net/session_lock.h"
 
-#include "plugin/compose/short_message.h"
 #include "plugin/shell/break_event.h"
+#include "plugin/shell/short_message.h"
 
 namespace corvane {
 

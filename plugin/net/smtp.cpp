@@ -5,11 +5,11 @@
 #include <optional>
 
 #include "platform/socket.h"
-#include "plugin/compose/base64.h"
-#include "plugin/compose/short_message.h"
 #include "plugin/net/protocol_text.h"
 #include "plugin/net/session_timeout.h"
+#include "plugin/shell/base64.h"
 #include "plugin/shell/host_ui.h"
+#include "plugin/shell/short_message.h"
 #include "plugin/shell/text.h"
 
 namespace corvane {

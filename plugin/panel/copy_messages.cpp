@@ -5,9 +5,9 @@
 #include "api/plugin_api.h"
 #include "plugin/panel/corvane.h"
 #include "plugin/panel/imap_reopen.h"
-#include "plugin/panel/message_file_name.h"
 #include "plugin/shell/host_ui.h"
 #include "plugin/shell/input_box.h"
+#include "plugin/shell/message_file_name.h"
 #include "plugin/shell/startup.h"
 
 namespace corvane {

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-
 namespace corvane {
 
 Corvane::Corvane() {
@@ -12,7 +11,7 @@ Corvane::Corvane() {
 
 Corvane::~Corvane() {
   EndSession();
-  SetSmtp(nullptr);
+  Sending.SetSmtp(nullptr);
   ReleaseCharsetTable(&Charsets);
   Cache.Clear();
 }
@@ -34,14 +33,6 @@ void Corvane::SetImap(std::unique_ptr<IMAP> session) {
   }
 }
 
-void Corvane::SetSmtp(std::unique_ptr<SMTP> session) {
-  std::unique_ptr<SMTP> old;
-  {
-    std::lock_guard<std::mutex> lock(session_mutex_);
-    old = std::exchange(Smtp, std::move(session));
-  }
-}
-
 void Corvane::EndSession() {
   Parts.reset();
   if (Pop3) {
@@ -59,7 +50,7 @@ void Corvane::Break() {
   std::lock_guard<std::mutex> lock(session_mutex_);
   if (Pop3) Pop3->Socket.Cancel();
   if (Imap) Imap->Socket.Cancel();
-  if (Smtp) Smtp->Socket.Cancel();
+  Sending.Break();
 }
 
 void Corvane::ClearCache() {
@@ -70,6 +61,14 @@ void Corvane::ClearCache() {
 bool Corvane::CacheUsable() {
   if (cache_stale_.exchange(false)) Cache.Clear();
   return Cache.Valid != 0;
+}
+
+SendContext* Corvane::ForSending() {
+  Sending.Charsets = Charsets.get();
+  Sending.Mailboxes = MailboxList.get();
+  Sending.MailboxCount = MailboxCount;
+  Sending.CurrentMailbox = CurrentMailbox;
+  return &Sending;
 }
 
 void Corvane::ReloadMailboxList() {

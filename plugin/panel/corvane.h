@@ -7,18 +7,17 @@
 #pragma once
 
 #include <atomic>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "api/plugin_api.h"
+#include "plugin/compose/send_context.h"
 #include "plugin/config/charset_table.h"
 #include "plugin/config/mailbox_account.h"
 #include "plugin/net/imap.h"
 #include "plugin/net/mail_client.h"
-#include "plugin/net/smtp.h"
 #include "plugin/panel/message_cache.h"
 #include "plugin/panel/message_folder.h"
 #include "plugin/panel/panel_description.h"
@@ -27,11 +26,6 @@ namespace corvane {
 
 inline constexpr size_t kPanelNameSize = 80;
 inline constexpr size_t kSelectedFolderSize = 512;
-inline constexpr size_t kSavedCopyNameSize = 260;
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 class Corvane {
  public:
@@ -49,17 +43,19 @@ class Corvane {
   // another thread, never cancels a session that is being destroyed.
   void SetPop3(std::unique_ptr<MailClient> session);
   void SetImap(std::unique_ptr<IMAP> session);
-  void SetSmtp(std::unique_ptr<SMTP> session);
   // Quits and destroys whichever incoming session exists.
   void EndSession();
-  // The host's break event: cancels the sockets of the open sessions and marks the
-  // cache stale. Safe from any thread.
+  // The host's break event: cancels the sockets of the open sessions (the sending one
+  // too) and marks the cache stale. Safe from any thread.
   void Break();
   // Clears the cache, also when the break event asked for it from another thread.
   void ClearCache();
   // True when the cache may serve the listing (clears it first if the break event
   // marked it stale).
   bool CacheUsable();
+  // What sending from this panel needs, brought up to date with the panel's character
+  // sets, mailbox list and current mailbox.
+  SendContext* ForSending();
 
   void ReloadMailboxList();
   bool IsPop3Mailbox() const { return CurrentMailbox != nullptr && CurrentMailbox->Type == kMailboxPop3; }
@@ -72,28 +68,19 @@ class Corvane {
   char FolderName[kPanelNameSize] = {};
   std::unique_ptr<MailClient> Pop3;
   std::unique_ptr<IMAP> Imap;
-  std::unique_ptr<SMTP> Smtp;
   MailboxAccount* CurrentMailbox = nullptr;
-  // Where the byte stream of a message sent from the editor stands: the line, the
-  // column in it (its length and one more are the CR and LF after it), whether the
-  // text has ended, and the host's record of the line.
-  int EditorLine = 0;
-  int EditorColumn = 0;
-  int EditorEnd = 0;
-  EditorGetString EditorString = {};
   char SelectedFolder[kSelectedFolderSize] = {};
   // The folders entered, outermost first, one per level from 2 on: leaving an inner
   // folder selects the one before it again.
   std::vector<std::string> OpenFolders;
-  // The copy of the message being sent, while it is written, and its file name.
-  std::unique_ptr<std::FILE, FileCloser> SavedCopy;
-  char SavedCopyName[kSavedCopyNameSize] = {};
   MessageCache Cache;
   // The message opened as a folder of its parts, while the panel stands inside it.
   std::unique_ptr<MessageFolder> Parts;
   std::unique_ptr<CharsetTable> Charsets;
   // What GetOpenPluginInfo hands the host; it must outlive the call.
   PanelDescription Description;
+  // The SMTP session, editor stream and saved copy of a message being sent.
+  SendContext Sending;
 
  private:
   std::mutex session_mutex_;

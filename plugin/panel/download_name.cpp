@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "plugin/panel/expand_name_format.h"
-#include "plugin/panel/next_free_number.h"
+#include "plugin/shell/next_free_number.h"
 #include "plugin/shell/plugin_settings.h"
 #include "plugin/shell/text.h"
 

@@ -4,8 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "plugin/compose/bar.h"
-#include "plugin/compose/short_message.h"
 #include "plugin/net/imap_mailbox_names.h"
 #include "plugin/panel/corvane.h"
 #include "plugin/panel/folder_names.h"
@@ -14,8 +12,10 @@
 #include "plugin/panel/listing_levels.h"
 #include "plugin/panel/panel_description.h"
 #include "plugin/panel/panel_items.h"
+#include "plugin/shell/bar.h"
 #include "plugin/shell/host_ui.h"
 #include "plugin/shell/plugin_settings.h"
+#include "plugin/shell/short_message.h"
 #include "plugin/shell/text.h"
 
 namespace corvane {

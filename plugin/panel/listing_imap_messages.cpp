@@ -1,7 +1,6 @@
 #include <cstring>
 
-#include "plugin/compose/bar.h"
-#include "plugin/compose/short_message.h"
+#include "plugin/net/protocol_text.h"
 #include "plugin/panel/corvane.h"
 #include "plugin/panel/header_columns.h"
 #include "plugin/net/imap_listing_fetch.h"
@@ -10,9 +9,10 @@
 #include "plugin/panel/message_items.h"
 #include "plugin/panel/panel_description.h"
 #include "plugin/panel/panel_items.h"
-#include "plugin/net/protocol_text.h"
+#include "plugin/shell/bar.h"
 #include "plugin/shell/host_ui.h"
 #include "plugin/shell/message_format.h"
+#include "plugin/shell/short_message.h"
 #include "plugin/shell/text.h"
 
 namespace corvane {

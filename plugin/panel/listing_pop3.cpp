@@ -1,5 +1,3 @@
-#include "plugin/compose/bar.h"
-#include "plugin/compose/short_message.h"
 #include "plugin/panel/corvane.h"
 #include "plugin/panel/header_columns.h"
 #include "plugin/panel/listing.h"
@@ -7,7 +5,9 @@
 #include "plugin/panel/message_items.h"
 #include "plugin/panel/panel_description.h"
 #include "plugin/panel/panel_items.h"
+#include "plugin/shell/bar.h"
 #include "plugin/shell/host_ui.h"
+#include "plugin/shell/short_message.h"
 
 namespace corvane {
 

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "plugin/compose/short_message.h"
 #include "plugin/panel/panel_items.h"
+#include "plugin/shell/short_message.h"
 
 namespace corvane {
 

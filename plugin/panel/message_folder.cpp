@@ -6,7 +6,7 @@
 #include "plugin/panel/corvane.h"
 #include "plugin/panel/imap_body_structure.h"
 #include "plugin/panel/imap_reopen.h"
-#include "plugin/panel/message_file_name.h"
+#include "plugin/shell/message_file_name.h"
 #include "plugin/panel/message_file_writer.h"
 #include "plugin/panel/message_identity.h"
 #include "plugin/panel/panel_items.h"

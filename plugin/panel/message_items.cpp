@@ -2,8 +2,8 @@
 
 #include "plugin/panel/header_columns.h"
 #include "plugin/panel/listing.h"
-#include "plugin/panel/message_file_name.h"
 #include "plugin/panel/panel_items.h"
+#include "plugin/shell/message_file_name.h"
 
 namespace corvane {
 

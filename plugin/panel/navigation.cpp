@@ -193,34 +193,4 @@ int AskLogin(Corvane*, MailboxAccount* mailbox) {
   return 0;
 }
 
-int ChooseMailbox(Corvane* panel) {
-  if (panel->MailboxCount <= 0) return 1;
-  if (panel->MailboxCount == 1) {
-    panel->CurrentMailbox = &panel->MailboxList[0];
-    return 0;
-  }
-  std::unique_ptr<FarMenuItem[]> items(new FarMenuItem[panel->MailboxCount]());
-  bool any_default = false;
-  for (int i = 0; i < panel->MailboxCount; ++i) {
-    CopyText(items[i].Text, panel->MailboxList[i].MailboxName);
-    items[i].Selected = panel->MailboxList[i].Default != 0;
-    any_default = any_default || items[i].Selected;
-  }
-  if (!any_default) items[0].Selected = 1;
-  // The cursor leaves the preselected mailbox as soon as the user moves it; the mark
-  // keeps showing which one Enter would have taken (the first selected, as the host
-  // places the cursor there).
-  for (int i = 0; i < panel->MailboxCount; ++i) {
-    if (items[i].Selected) {
-      items[i].Checked = 1;
-      break;
-    }
-  }
-  int chosen = Startup.Menu(Startup.ModuleNumber, -1, -1, 0, FMENU_AUTOHIGHLIGHT, Msg(108), nullptr, "Contents",
-                            nullptr, nullptr, items.get(), panel->MailboxCount);
-  if (chosen < 0 || chosen >= panel->MailboxCount) return 1;
-  panel->CurrentMailbox = &panel->MailboxList[chosen];
-  return 0;
-}
-
 }  // namespace corvane

@@ -15,10 +15,6 @@ int SetDirectoryOf(Corvane* panel, const char* directory, int op_mode);
 // answer is kept in SessionLogin and SessionPassword only. 0 to go on, -1 to give up.
 int AskLogin(Corvane* panel, MailboxAccount* mailbox);
 
-// Makes a mailbox current for sending: 0 when one was made current, 1 when there is
-// none or the user cancelled.
-int ChooseMailbox(Corvane* panel);
-
 // Creates the IMAP4 session of the current mailbox, logs in and asks for the
 // capabilities: 1 on success.
 int ConnectImap(Corvane* panel);

@@ -2,10 +2,10 @@
 
 #include <climits>
 
-#include "plugin/panel/message_file_name.h"
 #include "plugin/panel/message_file_time.h"
 #include "plugin/panel/message_file_writer.h"
 #include "plugin/shell/host_ui.h"
+#include "plugin/shell/message_file_name.h"
 #include "plugin/shell/message_format.h"
 
 namespace corvane {

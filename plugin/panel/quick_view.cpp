@@ -4,10 +4,10 @@
 
 #include "platform/temp_file.h"
 #include "plugin/panel/corvane.h"
-#include "plugin/panel/message_file_name.h"
 #include "plugin/panel/message_file_writer.h"
 #include "plugin/panel/readable_view.h"
 #include "plugin/shell/host_ui.h"
+#include "plugin/shell/message_file_name.h"
 #include "plugin/shell/plugin_settings.h"
 #include "plugin/shell/startup.h"
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "plugin/compose/put_files.h"
-#include "plugin/compose/short_message.h"
 #include "plugin/mime/message_file.h"
 #include "plugin/panel/corvane.h"
 #include "plugin/panel/imap_reopen.h"
 #include "plugin/shell/host_ui.h"
+#include "plugin/shell/short_message.h"
 #include "plugin/shell/startup.h"
 
 namespace corvane {
@@ -91,17 +91,17 @@ bool StoreFile(Corvane* panel, PluginPanelItem* item) {
 
 int PutOrStoreFiles(Corvane* panel, PluginPanelItem* items, int count) {
   const bool in_folder = panel->IsImapMailbox() && panel->Level >= 2 && !panel->Parts && panel->Imap;
-  if (!in_folder) return PutFilesOf(panel, items, count);
+  if (!in_folder) return PutFilesOf(panel->ForSending(), panel->Level == 0, items, count);
   std::vector<bool> message(static_cast<size_t>(count), false);
   bool any = false;
   for (int i = 0; i < count; ++i) {
     message[static_cast<size_t>(i)] = IsMessageFile(items[i]);
     any = any || message[static_cast<size_t>(i)];
   }
-  if (!any) return PutFilesOf(panel, items, count);
+  if (!any) return PutFilesOf(panel->ForSending(), panel->Level == 0, items, count);
   switch (AskStoreOrSend()) {
     case Choice::kSend:
-      return PutFilesOf(panel, items, count);
+      return PutFilesOf(panel->ForSending(), panel->Level == 0, items, count);
     case Choice::kCancel:
       return -1;
     case Choice::kStore:
@@ -123,7 +123,7 @@ int PutOrStoreFiles(Corvane* panel, PluginPanelItem* items, int count) {
     }
   }
   if (others.empty()) return 1;
-  const int sent = PutFilesOf(panel, others.data(), static_cast<int>(others.size()));
+  const int sent = PutFilesOf(panel->ForSending(), false, others.data(), static_cast<int>(others.size()));
   for (size_t k = 0; k < others.size(); ++k) items[where[k]].Flags = others[k].Flags;
   return sent;
 }

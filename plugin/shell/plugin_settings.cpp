@@ -1,7 +1,7 @@
 #include "plugin/shell/plugin_settings.h"
 
-#include "plugin/config/password_scrambling.h"
-#include "plugin/config/settings_store.h"
+#include "plugin/shell/password_scrambling.h"
+#include "plugin/shell/settings_store.h"
 #include "plugin/shell/startup.h"
 #include "plugin/shell/text.h"
 

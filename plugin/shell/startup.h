@@ -3,7 +3,7 @@
 #pragma once
 
 #include "api/plugin_api.h"
-#include "plugin/config/settings_store.h"
+#include "plugin/shell/settings_store.h"
 
 namespace corvane {
 

@@ -25,7 +25,7 @@ class AnalysisTest : public testing::Test {
     const std::string path = harness.dir.File("source");
     corvane_test::WriteFile(path, content);
     message = OutgoingMessage{};
-    AnalyseSource(&panel, path.c_str(), &message);
+    AnalyseSource(panel.ForSending(), path.c_str(), &message);
   }
 
   corvane_test::PluginHarness harness;
@@ -66,7 +66,7 @@ TEST_F(AnalysisTest, AFileThatCannotBeReadKeepsTheDefaults) {
   message.Bits = 7;
   message.Kind = kKindPlainText;
   CopyText(message.SourceCharset, "us-ascii");
-  AnalyseSource(&panel, harness.dir.File("missing").c_str(), &message);
+  AnalyseSource(panel.ForSending(), harness.dir.File("missing").c_str(), &message);
   EXPECT_EQ(message.Bits, 8);
   EXPECT_EQ(message.Kind, kKindAttachment);
   EXPECT_STREQ(message.SourceCharset, "");
@@ -92,7 +92,7 @@ TEST_F(AnalysisTest, TheHeaderBlockIsReadOnlyWithSearchHeaderAndIsNotPartOfTheSc
 TEST_F(AnalysisTest, TheEditorTextIsScannedLineByLine) {
   SearchHeader = 1;
   harness.host.editor().SetText("%start%\r\nset %subj% = Hi\r\n%end%\r\n<html>\r\n");
-  AnalyseSource(&panel, nullptr, &message);
+  AnalyseSource(panel.ForSending(), nullptr, &message);
   EXPECT_STREQ(message.Subject, "Hi");
   EXPECT_EQ(message.BodyStart, 3);
   EXPECT_EQ(message.Bits, 7);
@@ -100,7 +100,7 @@ TEST_F(AnalysisTest, TheEditorTextIsScannedLineByLine) {
 
   harness.host.editor().SetText(corvane_test::FromUtf8(kRussian, "KOI8-R") + "second line\n");
   message = OutgoingMessage{};
-  AnalyseSource(&panel, nullptr, &message);
+  AnalyseSource(panel.ForSending(), nullptr, &message);
   EXPECT_EQ(message.Bits, 8);
   EXPECT_EQ(message.Kind, kKindPlainText) << "line ends are not part of the scan";
   EXPECT_STREQ(message.SourceCharset, "koi8-r");

@@ -96,10 +96,10 @@ class BuilderTest : public testing::Test {
   void SendExpecting(const char* file, int recipients, const std::string& data) {
     ServeOneMessage(peer, recipients, data);
     peer.Start();
-    EXPECT_EQ(SendMessage(panel.get(), &message, file, 0), 0) << testing::PrintToString(harness.ui.Errors());
+    EXPECT_EQ(SendMessage(panel->ForSending(), &message, file, 0), 0) << testing::PrintToString(harness.ui.Errors());
     EXPECT_THAT(peer.Finish(), IsEmpty());
     EXPECT_EQ(Comparable(DataOf(peer.received())), data);
-    EXPECT_FALSE(panel->Smtp) << "the session is released with the message";
+    EXPECT_FALSE(panel->Sending.Smtp) << "the session is released with the message";
   }
 
   corvane_test::PluginHarness harness;
@@ -171,7 +171,7 @@ TEST_F(BuilderTest, WithoutToButWithCcTheCcLineStandsForTheRecipients) {
                   Crlf("Date: <date>\nFrom: x\nReply-To: x\nCC: \n carl@example.org;\n dan@example.org\nSubject: Test\n"
                        "X-Mailer: x\nMime-Version: 1.0\nContent-Type: x\nContent-Transfer-Encoding: x\n\nx\n\n"));
   peer.Start();
-  EXPECT_EQ(SendMessage(panel.get(), &message, Source("a.txt", "x\n").c_str(), 0), 0);
+  EXPECT_EQ(SendMessage(panel->ForSending(), &message, Source("a.txt", "x\n").c_str(), 0), 0);
   EXPECT_THAT(peer.Finish(), IsEmpty());
   const std::string head = DataOf(peer.received());
   EXPECT_THAT(head, HasSubstr("Reply-To: Test Sender <sender@corvane.test>\r\nCC: \r\n carl@example.org;\r\n "
@@ -228,7 +228,7 @@ TEST_F(BuilderTest, Base64BodiesEndWithALineShorterThan76Characters) {
     const std::string lines = corvane_test::Base64Lines(bytes);
     ServeOneMessage(server, 1, head + lines + "\r\n");
     server.Start();
-    EXPECT_EQ(SendMessage(panel.get(), &message, file.c_str(), 0), 0);
+    EXPECT_EQ(SendMessage(panel->ForSending(), &message, file.c_str(), 0), 0);
     EXPECT_THAT(server.Finish(), IsEmpty());
     const std::string data = Comparable(DataOf(server.received()));
     ASSERT_EQ(data.substr(0, head.size()), head);
@@ -260,7 +260,7 @@ TEST_F(BuilderTest, AFileNameThatWouldBreakTheHeaderIsWrittenInASafeForm) {
                   Crlf("Date: <date>\nFrom: x\nReply-To: x\nTo: x\nSubject: x\nX-Mailer: x\nMime-Version: 1.0\n"
                        "Content-Type: x\nContent-Transfer-Encoding: x\nContent-Disposition: x\n\nYWJj\n\n"));
   peer.Start();
-  EXPECT_EQ(SendMessage(panel.get(), &message, file.c_str(), 0), 0);
+  EXPECT_EQ(SendMessage(panel->ForSending(), &message, file.c_str(), 0), 0);
   EXPECT_THAT(peer.Finish(), IsEmpty());
   const std::string data = DataOf(peer.received());
   EXPECT_THAT(data, HasSubstr("Content-Type: application/octet-stream; name=\"we_ird__Bcc: x@y.bin\"\r\n"));
@@ -290,7 +290,7 @@ TEST_F(BuilderTest, AValueWithALineBreakIsRefusedBeforeAnythingIsSent) {
     MailboxAccount account = *panel->CurrentMailbox;
     c.spoil(spoilt, *panel->CurrentMailbox);
     harness.ui.Clear();
-    EXPECT_NE(SendMessage(panel.get(), &spoilt, file.c_str(), 0), 0) << c.what;
+    EXPECT_NE(SendMessage(panel->ForSending(), &spoilt, file.c_str(), 0), 0) << c.what;
     EXPECT_EQ(harness.ui.Errors(), std::vector<std::string>{harness.Msg(266)}) << c.what;
     *panel->CurrentMailbox = account;
   }
@@ -302,7 +302,7 @@ TEST_F(BuilderTest, RecipientsWithoutAnAddressStopTheMessageBeforeTheConnection)
   for (const char* to : {"a@example.org;;b@example.org", "Ann <ann@example.org", "", ";"}) {
     CopyText(message.To, to);
     harness.ui.Clear();
-    EXPECT_NE(SendMessage(panel.get(), &message, file.c_str(), 0), 0) << to;
+    EXPECT_NE(SendMessage(panel->ForSending(), &message, file.c_str(), 0), 0) << to;
     EXPECT_EQ(harness.ui.Errors(), std::vector<std::string>{harness.Msg(84)}) << to;
   }
   EXPECT_FALSE(peer.connected());
@@ -313,7 +313,7 @@ TEST_F(BuilderTest, ARefusedRecipientEndsAMultipartMessageAtItsHeadWithQuit) {
   peer.Send("220 ready\r\n").ExpectPrefix("HELO ").Send("250 hi\r\n").ExpectPrefix("MAIL FROM:").Send("250 ok\r\n");
   peer.Expect("RCPT TO:<ann@example.org>\r\n").Send("550 no such user\r\n").Expect("QUIT\r\n").Send("221 bye\r\n");
   peer.Start();
-  EXPECT_NE(SendMessage(panel.get(), &message, Source("a.txt", "x\n").c_str(), 0), 0);
+  EXPECT_NE(SendMessage(panel->ForSending(), &message, Source("a.txt", "x\n").c_str(), 0), 0);
   EXPECT_THAT(peer.Finish(), IsEmpty());
   EXPECT_THAT(peer.received(), Not(HasSubstr("DATA")));
   EXPECT_EQ(harness.ui.Errors(), std::vector<std::string>{harness.Msg(65)});
@@ -331,7 +331,7 @@ TEST_F(BuilderTest, AnAttachmentThatCannotBeOpenedEndsTheDataByClosingTheConnect
   peer.ExpectPrefix("RCPT TO:").Send("250 ok\r\n").Expect("DATA\r\n").Send("354 go\r\n");
   peer.set_expect_limit_ms(3000);
   peer.Start();
-  EXPECT_NE(SendMessage(panel.get(), &message, Source("a.txt", "x\n").c_str(), 0), 0);
+  EXPECT_NE(SendMessage(panel->ForSending(), &message, Source("a.txt", "x\n").c_str(), 0), 0);
   peer.Finish(5000);
   const std::string data = peer.received();
   EXPECT_THAT(data, HasSubstr("This is a MIME multipart message generated by Corvane.\r\n"));
@@ -341,7 +341,7 @@ TEST_F(BuilderTest, AnAttachmentThatCannotBeOpenedEndsTheDataByClosingTheConnect
   EXPECT_THAT(data, Not(HasSubstr("\r\n.\r\n")));
   EXPECT_EQ(harness.ui.Errors(), std::vector<std::string>{harness.Msg(85)});
   EXPECT_FALSE(corvane_test::FileExists(harness.dir.File("00000001.MSG"))) << "no copy of a message not sent";
-  EXPECT_FALSE(panel->Smtp);
+  EXPECT_FALSE(panel->Sending.Smtp);
 }
 
 }  // namespace

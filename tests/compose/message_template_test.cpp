@@ -11,8 +11,8 @@
 #include "platform/char_tables.h"
 #include "platform/code_page.h"
 #include "plugin/compose/message_template.h"
-#include "plugin/config/settings_store.h"
 #include "plugin/panel/corvane.h"
+#include "plugin/shell/settings_store.h"
 #include "plugin/shell/startup.h"
 #include "plugin/shell/text.h"
 #include "tests/support/outgoing_mail.h"
@@ -31,7 +31,7 @@ class TemplateTest : public testing::Test {
     corvane_test::WriteFile(path, content);
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     ASSERT_TRUE(file);
-    ReadHeaderBlock(&panel, file.get(), &message);
+    ReadHeaderBlock(panel.ForSending(), file.get(), &message);
     if (position != nullptr) *position = ftello(file.get());
   }
   std::vector<std::string> Headers() const {
@@ -107,7 +107,7 @@ TEST_F(TemplateTest, DirectivesActInTheOrderOfTheirLines) {
       "header  X-Empty =",
       "attach",
   };
-  for (const char* line : lines) ApplyDirective(&panel, line, &message);
+  for (const char* line : lines) ApplyDirective(panel.ForSending(), line, &message);
   EXPECT_STREQ(message.To, "newest@example.org");
   EXPECT_STREQ(message.CC, "c@example.org");
   EXPECT_STREQ(message.BCC, "b@example.org");
@@ -129,12 +129,12 @@ TEST_F(TemplateTest, RefusedHeaderNamesAndSurplusLinesAreDropped) {
                            "header x-mailer = x",      "header X:Colon = x",
                            "header X Blank = x",       "header X-No-Equals",
                            "header = no name"};
-  for (const char* line : refused) ApplyDirective(&panel, line, &message);
+  for (const char* line : refused) ApplyDirective(panel.ForSending(), line, &message);
   EXPECT_TRUE(Headers().empty());
-  for (int i = 0; i < 11; ++i) ApplyDirective(&panel, ("header X-N" + std::to_string(i) + " = v").c_str(), &message);
+  for (int i = 0; i < 11; ++i) ApplyDirective(panel.ForSending(), ("header X-N" + std::to_string(i) + " = v").c_str(), &message);
   ASSERT_EQ(message.ExtraHeaderCount, kMaxExtraHeaders);
   EXPECT_STREQ(message.ExtraHeaders[9].get(), "X-N9: v");
-  for (int i = 0; i < 101; ++i) ApplyDirective(&panel, ("attach f" + std::to_string(i)).c_str(), &message);
+  for (int i = 0; i < 101; ++i) ApplyDirective(panel.ForSending(), ("attach f" + std::to_string(i)).c_str(), &message);
   ASSERT_EQ(message.AttachmentCount, kMaxAttachments);
   EXPECT_STREQ(message.Attachments[99].get(), "f99");
 }
@@ -163,7 +163,7 @@ TEST_F(TemplateTest, AHeaderNameThatCannotBeSentIsNamedOnceASend) {
   // A new send tells again; the editor's block as a file's.
   ClearOutgoingMessage(&message);
   harness.host.editor().SetText("%start%\r\nheader X:Colon = v\r\n%end%\r\nbody");
-  ReadEditorHeaderBlock(&panel, &message);
+  ReadEditorHeaderBlock(panel.ForSending(), &message);
   boxes = harness.ui.Questions();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[1]->texts.at(2), "header X:Colon = v");
@@ -172,28 +172,28 @@ TEST_F(TemplateTest, AHeaderNameThatCannotBeSentIsNamedOnceASend) {
 
 TEST_F(TemplateTest, LongValuesAreCutToTheirFields) {
   const std::string value(700, 'v');
-  ApplyDirective(&panel, ("set %subj% = " + value).c_str(), &message);
+  ApplyDirective(panel.ForSending(), ("set %subj% = " + value).c_str(), &message);
   EXPECT_EQ(std::string(message.Subject), value.substr(0, 511));
-  ApplyDirective(&panel, ("header X-Long = " + value).c_str(), &message);
+  ApplyDirective(panel.ForSending(), ("header X-Long = " + value).c_str(), &message);
   ASSERT_EQ(message.ExtraHeaderCount, 1);
   EXPECT_EQ(std::string(message.ExtraHeaders[0].get()), ("X-Long: " + value).substr(0, 511));
 }
 
 TEST_F(TemplateTest, EditorBlockSetsTheBodyStartLine_WithoutAnEndMarkerTheWholeTextIsTheBody) {
   harness.host.editor().SetText("%start%\r\nset %to% = a@x\r\n%end%\r\nHello\r\n");
-  ReadEditorHeaderBlock(&panel, &message);
+  ReadEditorHeaderBlock(panel.ForSending(), &message);
   EXPECT_STREQ(message.To, "a@x");
   EXPECT_EQ(message.BodyStart, 3);
 
   message = OutgoingMessage{};
   harness.host.editor().SetText("%start%\r\nset %subj% = s\r\nHello\r\n");
-  ReadEditorHeaderBlock(&panel, &message);
+  ReadEditorHeaderBlock(panel.ForSending(), &message);
   EXPECT_STREQ(message.Subject, "s");
   EXPECT_EQ(message.BodyStart, 0);
 
   message = OutgoingMessage{};
   harness.host.editor().SetText("Hello\r\n%start%\r\nset %subj% = s\r\n%end%\r\n");
-  ReadEditorHeaderBlock(&panel, &message);
+  ReadEditorHeaderBlock(panel.ForSending(), &message);
   EXPECT_STREQ(message.Subject, "");
   EXPECT_EQ(message.BodyStart, 0);
 }
@@ -217,9 +217,9 @@ TEST_F(TemplateTest, ValuesInADetectedSetAreConvertedIntoTheConsoleCodePage) {
   const int detected = platform::DetectCharTable(koi8.data(), koi8.size());
   ASSERT_GE(detected, 0) << "the detector knows this koi8-r text";
   ASSERT_EQ(detected, panel.Charsets->Entries[2].TableNumber);
-  ApplyDirective(&panel, ("set %subj% = " + koi8).c_str(), &message);
+  ApplyDirective(panel.ForSending(), ("set %subj% = " + koi8).c_str(), &message);
   EXPECT_EQ(std::string(message.Subject), platform::Utf8ToConsole(subject));
-  ApplyDirective(&panel, "set %to% = plain@example.org", &message);
+  ApplyDirective(panel.ForSending(), "set %to% = plain@example.org", &message);
   EXPECT_STREQ(message.To, "plain@example.org");
 }
 

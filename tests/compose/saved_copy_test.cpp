@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "plugin/compose/saved_copy.h"
-#include "plugin/panel/corvane.h"
 #include "plugin/shell/plugin_settings.h"
 #include "plugin/shell/text.h"
 #include "tests/support/plugin_harness.h"
@@ -24,10 +23,10 @@ class SavedCopyTest : public testing::Test {
     CopyText(SaveDir, harness.dir.path().c_str());
     CopyText(Extension, "MSG");
   }
-  void Line(const std::string& line) { SaveCopy(&panel, kCopyLine, line.data(), line.size()); }
+  void Line(const std::string& line) { SaveCopy(&copy, kCopyLine, line.data(), line.size()); }
 
   corvane_test::PluginHarness harness;
-  Corvane panel;
+  SavedCopyFile copy;
 };
 
 TEST_F(SavedCopyTest, NamesFollowTheHighestNumberedCopyInTheFolder) {
@@ -49,46 +48,46 @@ TEST_F(SavedCopyTest, NamesFollowTheHighestNumberedCopyInTheFolder) {
   CopyText(SaveDir, harness.dir.path().c_str());
   WriteFile(harness.dir.File("00000007.MSG"), "old");
   WriteFile(harness.dir.File("notes.MSG"), "notes");
-  SaveCopy(&panel, kCopyStart);
-  EXPECT_EQ(std::string(panel.SavedCopyName), harness.dir.File("00000008.MSG"));
-  SaveCopy(&panel, kCopyFinish);
+  SaveCopy(&copy, kCopyStart);
+  EXPECT_EQ(std::string(copy.Name), harness.dir.File("00000008.MSG"));
+  SaveCopy(&copy, kCopyFinish);
   EXPECT_TRUE(FileExists(harness.dir.File("00000008.MSG")));
   EXPECT_EQ(ReadFile(harness.dir.File("00000007.MSG")), "old");
 }
 
 TEST_F(SavedCopyTest, TheCopyHoldsTheLinesWithoutDotStuffingAndWithoutTheFinalDot) {
-  SaveCopy(&panel, kCopyStart);
+  SaveCopy(&copy, kCopyStart);
   for (const char* line : {"Subject: x\r\n", "\r\n", "..\r\n", "...leading dots\r\n", "middle . dot\r\n", "\r\n", ".\r\n"}) {
     Line(line);
   }
-  const std::string name = panel.SavedCopyName;
-  SaveCopy(&panel, kCopyFinish);
-  EXPECT_FALSE(panel.SavedCopy);
+  const std::string name = copy.Name;
+  SaveCopy(&copy, kCopyFinish);
+  EXPECT_FALSE(copy.File);
   EXPECT_EQ(ReadFile(name), "Subject: x\r\n\r\n.\r\n..leading dots\r\nmiddle . dot\r\n\r\n");
-  SaveCopy(&panel, kCopyAbort);
+  SaveCopy(&copy, kCopyAbort);
   EXPECT_TRUE(FileExists(name)) << "a finished copy is not touched by a later abort";
 }
 
 TEST_F(SavedCopyTest, AnAbortedCopyIsRemoved) {
-  SaveCopy(&panel, kCopyStart);
+  SaveCopy(&copy, kCopyStart);
   Line("Subject: gone\r\n");
-  const std::string name = panel.SavedCopyName;
+  const std::string name = copy.Name;
   ASSERT_TRUE(FileExists(name));
-  SaveCopy(&panel, kCopyAbort);
+  SaveCopy(&copy, kCopyAbort);
   EXPECT_FALSE(FileExists(name));
-  EXPECT_FALSE(panel.SavedCopy);
+  EXPECT_FALSE(copy.File);
 }
 
 TEST_F(SavedCopyTest, NothingIsSavedWithoutTheSettingOrWithoutAFolder) {
   SaveMessages = 0;
-  SaveCopy(&panel, kCopyStart);
-  EXPECT_FALSE(panel.SavedCopy);
+  SaveCopy(&copy, kCopyStart);
+  EXPECT_FALSE(copy.File);
   SaveMessages = 1;
   CopyText(SaveDir, harness.dir.File("no such folder").c_str());
-  SaveCopy(&panel, kCopyStart);
-  EXPECT_FALSE(panel.SavedCopy);
+  SaveCopy(&copy, kCopyStart);
+  EXPECT_FALSE(copy.File);
   Line("Subject: x\r\n");  // silently nothing
-  SaveCopy(&panel, kCopyFinish);
+  SaveCopy(&copy, kCopyFinish);
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST_F(SendOptionsTest, TheFullDialogInBothSizesWithItsOptionalButtons) {
   for (const Case& c : cases) {
     UseCCFields = c.use_cc;
     harness.ui.Clear();
-    EXPECT_EQ(SendOptions(&panel, &message, "/tmp/a.txt", c.all, c.analyse), -1) << "Esc";
+    EXPECT_EQ(SendOptions(panel.ForSending(), &message, "/tmp/a.txt", c.all, c.analyse), -1) << "Esc";
     const UiCall* dialog = LastDialog();
     ASSERT_NE(dialog, nullptr);
     ASSERT_EQ(dialog->items.size(), c.items);
@@ -117,7 +117,7 @@ TEST_F(SendOptionsTest, TheDialogStartsFromTheRecord) {
     CopyText(message.SourceCharset, c.source);
     CopyText(message.TargetCharset, c.target);
     harness.ui.Clear();
-    SendOptions(&panel, &message, "a.txt", false, false);
+    SendOptions(panel.ForSending(), &message, "a.txt", false, false);
     const UiCall* dialog = LastDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(Selected(dialog, 6, 5), c.kind_radio) << c.source << " " << c.target;
@@ -160,7 +160,7 @@ TEST_F(SendOptionsTest, SendStoresTheChoicesAndChecksTheTargetSet) {
       SetItemText(items, 21, c.target_edit);
       return 22;
     });
-    EXPECT_EQ(SendOptions(&panel, &message, "a.txt", false, false), c.result) << c.target;
+    EXPECT_EQ(SendOptions(panel.ForSending(), &message, "a.txt", false, false), c.result) << c.target;
     EXPECT_EQ(message.Kind, c.kind_radio - 5);
     EXPECT_STREQ(message.SourceCharset, c.source);
     EXPECT_STREQ(message.TargetCharset, c.target);
@@ -171,17 +171,17 @@ TEST_F(SendOptionsTest, SendStoresTheChoicesAndChecksTheTargetSet) {
   }
   EXPECT_EQ(message.SameForAll, 0);
   harness.ui.AnswerDialog(23);
-  EXPECT_EQ(SendOptions(&panel, &message, "a.txt", false, false), 23) << "Cancel";
+  EXPECT_EQ(SendOptions(panel.ForSending(), &message, "a.txt", false, false), 23) << "Cancel";
 }
 
 TEST_F(SendOptionsTest, TheExtraButtonsSetSameForAllAndAnalyseEach) {
   harness.ui.AnswerDialog(37);
-  EXPECT_EQ(SendOptions(&panel, &message, "a.txt", true, true), 0);
+  EXPECT_EQ(SendOptions(panel.ForSending(), &message, "a.txt", true, true), 0);
   EXPECT_EQ(message.SameForAll, 1);
   EXPECT_EQ(message.AnalyseEach, 0);
   message.SameForAll = 0;
   harness.ui.AnswerDialog(38);
-  EXPECT_EQ(SendOptions(&panel, &message, "a.txt", true, true), 0);
+  EXPECT_EQ(SendOptions(panel.ForSending(), &message, "a.txt", true, true), 0);
   EXPECT_EQ(message.SameForAll, 1);
   EXPECT_EQ(message.AnalyseEach, 1);
 }
@@ -201,7 +201,7 @@ TEST_F(SendOptionsTest, TheQuestionMarkButtonsFillTheirFieldFromTheAddressBook) 
   });
   harness.ui.AnswerMenu(-1);  // Esc: the field is emptied
   harness.ui.AnswerDialog(28);
-  EXPECT_EQ(SendOptions(&panel, &message, "a.txt", false, false), 0);
+  EXPECT_EQ(SendOptions(panel.ForSending(), &message, "a.txt", false, false), 0);
   EXPECT_STREQ(message.BCC, "Dora <dora@example.org>");
   EXPECT_STREQ(message.To, "");
   EXPECT_STREQ(message.Subject, "typed before");
@@ -229,7 +229,7 @@ TEST_F(SendOptionsTest, TheShortDialogAsksForTheTargetSetOnly) {
         SetItemText(items, 12 + shift, c.edit);
         return 13 + shift;
       });
-      EXPECT_EQ(ShortSendOptions(&panel, &message), 0);
+      EXPECT_EQ(ShortSendOptions(panel.ForSending(), &message), 0);
       const UiCall* dialog = LastDialog();
       ASSERT_EQ(dialog->items.size(), use_cc ? 21u : 15u);
       EXPECT_EQ(dialog->height, 15);
@@ -241,7 +241,7 @@ TEST_F(SendOptionsTest, TheShortDialogAsksForTheTargetSetOnly) {
   }
   harness.ui.AnswerDialog(14);
   UseCCFields = 0;
-  EXPECT_EQ(ShortSendOptions(&panel, &message), 14) << "Cancel";
+  EXPECT_EQ(ShortSendOptions(panel.ForSending(), &message), 14) << "Cancel";
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/char_tables.h"
-#include "plugin/config/settings_store.h"
+#include "plugin/shell/settings_store.h"
 #include "plugin/shell/startup.h"
 #include "plugin/shell/text.h"
 #include "tests/support/plugin_harness.h"

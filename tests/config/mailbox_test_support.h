@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/registry.h"
-#include "plugin/config/settings_store.h"
+#include "plugin/shell/settings_store.h"
 #include "plugin/shell/startup.h"
 
 namespace corvane {

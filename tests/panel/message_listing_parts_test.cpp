@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "plugin/panel/message_cache.h"
-#include "plugin/panel/message_file_name.h"
-#include "plugin/panel/next_free_number.h"
 #include "plugin/panel/panel_items.h"
+#include "plugin/shell/message_file_name.h"
+#include "plugin/shell/next_free_number.h"
 #include "plugin/shell/plugin_settings.h"
 #include "plugin/shell/text.h"
 #include "tests/support/plugin_harness.h"

@@ -1,12 +1,12 @@
-// The panel object at its root: what it tells the host, how it refuses directories,
-// the login question and the choice of a mailbox for sending.
+// The panel object at its root: what it tells the host, how it refuses directories
+// and the login question.
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "plugin/config/settings_store.h"
 #include "plugin/panel/corvane.h"
 #include "plugin/panel/navigation.h"
+#include "plugin/shell/settings_store.h"
 #include "plugin/shell/startup.h"
 #include "tests/panel/panel_test_support.h"
 
@@ -138,50 +138,6 @@ TEST(AskLoginTest, AsksOnlyForMissingCredentialsAndNeverStoresThem) {
   no_password->SessionPassword[0] = '\0';
   EXPECT_EQ(AskLogin(&panel, no_password), -1);
   EXPECT_STREQ(no_password->SessionPassword, "");
-}
-
-TEST(ChooseMailboxTest, NoneOneOrAMenuWithTheDefaultPreselected) {
-  PluginHarness harness;
-  {
-    Corvane panel;
-    EXPECT_EQ(ChooseMailbox(&panel), 1);
-  }
-  AddMailbox({.name = "A"});
-  {
-    Corvane panel;
-    EXPECT_EQ(ChooseMailbox(&panel), 0);
-    EXPECT_EQ(panel.CurrentMailbox, &panel.MailboxList[0]);
-    EXPECT_TRUE(harness.ui.calls.empty());
-  }
-  AddMailbox({.name = "B", .is_default = 1});
-  AddMailbox({.name = "C"});
-  Corvane panel;
-  harness.ui.AnswerMenu(2);
-  EXPECT_EQ(ChooseMailbox(&panel), 0);
-  EXPECT_STREQ(panel.CurrentMailbox->MailboxName, "C");
-  const UiCall& menu = harness.ui.calls.at(0);
-  EXPECT_EQ(menu.title, harness.Msg(108));
-  EXPECT_EQ(menu.flags, static_cast<uint32_t>(FMENU_AUTOHIGHLIGHT));
-  EXPECT_EQ(menu.texts, (std::vector<std::string>{"A", "B", "C"}));
-  EXPECT_FALSE(menu.menu_items[0].Selected);
-  EXPECT_TRUE(menu.menu_items[1].Selected);
-  // The preselected mailbox carries a mark, so it shows wherever the cursor is.
-  EXPECT_EQ(menu.menu_items[0].Checked, 0);
-  EXPECT_EQ(menu.menu_items[1].Checked, 1);
-  EXPECT_EQ(menu.menu_items[2].Checked, 0);
-  harness.ui.AnswerMenu(-1);
-  EXPECT_EQ(ChooseMailbox(&panel), 1);
-
-  // Without a default the first mailbox is preselected and marked.
-  WriteInt(HKEY_CURRENT_USER_ROOT, MailboxesPath, "B", "Default", 0);
-  Corvane no_default;
-  harness.ui.Clear();
-  harness.ui.AnswerMenu(-1);
-  EXPECT_EQ(ChooseMailbox(&no_default), 1);
-  const UiCall& plain = harness.ui.calls.at(0);
-  EXPECT_TRUE(plain.menu_items[0].Selected);
-  EXPECT_EQ(plain.menu_items[0].Checked, 1);
-  EXPECT_EQ(plain.menu_items[1].Checked + plain.menu_items[2].Checked, 0);
 }
 
 }  // namespace

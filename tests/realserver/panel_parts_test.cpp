@@ -20,7 +20,7 @@
 #include "platform/code_page.h"
 #include "plugin/mime/parsed_message.h"
 #include "plugin/mime/part_folder.h"
-#include "plugin/panel/message_file_name.h"
+#include "plugin/shell/message_file_name.h"
 #include "plugin/net/imap.h"
 #include "plugin/net/imap_fetch_items.h"
 #include "plugin/shell/plugin_settings.h"

@@ -8,8 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "plugin/compose/base64.h"
 #include "plugin/net/smtp.h"
+#include "plugin/shell/base64.h"
 #include "plugin/shell/plugin_settings.h"
 #include "tests/support/log_entries.h"
 #include "tests/support/plugin_harness.h"

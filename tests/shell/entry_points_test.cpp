@@ -1,6 +1,6 @@
 // The entry points as the host sees them: menus information, too old a host, the
 // guard around the panel entry points, and loading the library with dlopen.
-#include "plugin/shell/entry_points.h"
+#include "plugin/entry_points.h"
 
 #include <cstdio>
 #include <functional>
@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "plugin/config/settings_store.h"
 #include "plugin/shell/guard.h"
+#include "plugin/shell/settings_store.h"
 #include "tests/support/plugin_harness.h"
 
 namespace corvane {

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "plugin/config/settings_store.h"
 #include "plugin/shell/plugin_settings.h"
+#include "plugin/shell/settings_store.h"
 #include "plugin/shell/startup.h"
 #include "tests/support/plugin_harness.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "plugin/compose/base64.h"
+#include "plugin/shell/base64.h"
 #include "tests/support/plugin_harness.h"
 
 namespace corvane_test {

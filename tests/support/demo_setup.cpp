@@ -8,7 +8,7 @@
 #include "host/core/host.h"
 #include "host/headless/headless_front_end.h"
 #include "plugin/config/mailbox_account.h"
-#include "plugin/config/settings_store.h"
+#include "plugin/shell/settings_store.h"
 #include "plugin/shell/startup.h"
 #include "plugin/shell/text.h"
 #include "tests/support/demo_mail.h"

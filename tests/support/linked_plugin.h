@@ -3,7 +3,7 @@
 #pragma once
 
 #include "host/core/plugin_library.h"
-#include "plugin/shell/entry_points.h"
+#include "plugin/entry_points.h"
 
 namespace corvane_test {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "plugin/compose/base64.h"
 #include "plugin/config/mailbox_account.h"
+#include "plugin/shell/base64.h"
 #include "plugin/shell/text.h"
 
 namespace corvane_test {

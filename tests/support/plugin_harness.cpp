@@ -9,7 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "plugin/shell/entry_points.h"
+#include "plugin/entry_points.h"
 
 namespace corvane_test {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "plugin/compose/base64.h"
+#include "plugin/shell/base64.h"
 
 namespace corvane_test {
 

@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "plugin/compose/ask_yes_no.h"
-#include "plugin/compose/bar.h"
-#include "plugin/compose/progress.h"
-#include "plugin/compose/short_message.h"
+#include "plugin/shell/bar.h"
 #include "plugin/shell/message_format.h"
+#include "plugin/shell/progress.h"
+#include "plugin/shell/short_message.h"
 #include "plugin/shell/text.h"
 #include "tests/support/plugin_harness.h"
 

@@ -1,16 +1,14 @@
 // The entry points: the host's only way into the plugin. Whatever they run of the
 // plugin runs under the guard that turns an escaping exception into the fatal-error box.
-#include "plugin/shell/entry_points.h"
+#include "plugin/entry_points.h"
 
 #include <memory>
 #include <mutex>
 #include <new>
 
 #include "plugin/compose/editor_menu.h"
-#include "plugin/compose/put_files.h"
 #include "plugin/config/charset_table.h"
 #include "plugin/config/settings_menu.h"
-#include "plugin/panel/store_messages.h"
 #include "plugin/panel/corvane.h"
 #include "plugin/panel/delete_files.h"
 #include "plugin/panel/get_files.h"
@@ -19,6 +17,7 @@
 #include "plugin/panel/panel_description.h"
 #include "plugin/panel/process_key.h"
 #include "plugin/panel/quick_view.h"
+#include "plugin/panel/store_messages.h"
 #include "plugin/shell/break_event.h"
 #include "plugin/shell/guard.h"
 #include "plugin/shell/host_ui.h"
@@ -62,7 +61,7 @@ HANDLE OpenPlugin(int OpenFrom, intptr_t) {
   if (OpenFrom == OPEN_EDITOR) {
     // The editor's menu works with a panel object of its own and opens no panel.
     SetEditorPanel(panel);
-    RunGuardedVoid("SendFromEditor", [&] { EditorMenu(panel); });
+    RunGuardedVoid("SendFromEditor", [&] { EditorMenu(panel->ForSending()); });
     SetEditorPanel(nullptr);
     delete panel;
     return INVALID_HANDLE_VALUE;

@@ -1,4 +1,4 @@
-#include "plugin/panel/message_file_name.h"
+#include "plugin/shell/message_file_name.h"
 
 #include "plugin/shell/plugin_settings.h"
 #include "plugin/shell/text.h"

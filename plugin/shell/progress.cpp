@@ -1,4 +1,4 @@
-#include "plugin/compose/progress.h"
+#include "plugin/shell/progress.h"
 
 #include <climits>
 

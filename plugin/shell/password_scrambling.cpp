@@ -1,4 +1,4 @@
-#include "plugin/config/password_scrambling.h"
+#include "plugin/shell/password_scrambling.h"
 
 #include <cstdint>
 #include <cstring>

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "plugin/compose/saved_screen.h"
+#include "plugin/shell/saved_screen.h"
 
 namespace corvane {
 

@@ -1,4 +1,4 @@
-#include "plugin/compose/base64.h"
+#include "plugin/shell/base64.h"
 
 #include <string>
 

@@ -1,12 +1,12 @@
-#include "plugin/config/password_scrambling.h"
+#include "plugin/shell/password_scrambling.h"
 
 #include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "plugin/config/settings_store.h"
 #include "plugin/shell/plugin_settings.h"
+#include "plugin/shell/settings_store.h"
 #include "plugin/shell/startup.h"
 #include "plugin/shell/text.h"
 #include "tests/support/plugin_harness.h"

@@ -1,4 +1,4 @@
-#include "plugin/config/settings_store.h"
+#include "plugin/shell/settings_store.h"
 
 #include <cstdint>
 #include <cstring>

@@ -2,7 +2,7 @@
 // that fill as items are done. Drawn when made; the screen is restored when it goes.
 #pragma once
 
-#include "plugin/compose/saved_screen.h"
+#include "plugin/shell/saved_screen.h"
 
 namespace corvane {
 

@@ -1,4 +1,4 @@
-#include "plugin/compose/saved_screen.h"
+#include "plugin/shell/saved_screen.h"
 
 #include "plugin/shell/startup.h"
 

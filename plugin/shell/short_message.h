@@ -2,7 +2,7 @@
 // (the screen restored) when the object goes, however the step ends.
 #pragma once
 
-#include "plugin/compose/saved_screen.h"
+#include "plugin/shell/saved_screen.h"
 
 namespace corvane {
 

@@ -1,4 +1,4 @@
-#include "plugin/compose/bar.h"
+#include "plugin/shell/bar.h"
 
 #include <cstring>
 

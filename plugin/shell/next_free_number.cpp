@@ -1,10 +1,10 @@
-#include "plugin/panel/next_free_number.h"
+#include "plugin/shell/next_free_number.h"
 
 #include <dirent.h>
 
 #include <cstring>
 
-#include "plugin/panel/message_file_name.h"
+#include "plugin/shell/message_file_name.h"
 #include "plugin/shell/plugin_settings.h"
 #include "plugin/shell/text.h"
 

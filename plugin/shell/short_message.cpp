@@ -1,4 +1,4 @@
-#include "plugin/compose/short_message.h"
+#include "plugin/shell/short_message.h"
 
 #include "plugin/shell/host_ui.h"
 
