@@ -10,6 +10,7 @@ namespace {
 
 // Runs bytes through one GMime filter and gives what comes out.
 std::string Filtered(std::string_view bytes, GMimeFilter* filter) {
+  if (filter == nullptr) return std::string(bytes);
   GMimeStream* out = g_mime_stream_mem_new();
   GMimeStream* filtered = g_mime_stream_filter_new(out);
   g_mime_stream_filter_add(GMIME_STREAM_FILTER(filtered), filter);

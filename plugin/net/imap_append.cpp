@@ -31,15 +31,26 @@ int IMAP::Append(const char* mailbox, const char* date_time, const char* bytes, 
   if (result != kImapOk) return result;
   // The server asks for the literal with "+", or refuses the command at once; untagged
   // lines may come before either.
-  for (;;) {
+  // One read may bring several lines: each is looked at.
+  bool asked = false;
+  while (!asked) {
     result = ReadResponse(false, 0, 0, nullptr);
     if (result != kImapOk) return result;
-    if (ResponseUsed >= 1 && Response[0] == '+') break;
     const size_t tag_length = std::strlen(Tag);
-    if (static_cast<size_t>(ResponseUsed) > tag_length && std::strncmp(Response.data(), Tag, tag_length) == 0 &&
-        Response[tag_length] == ' ') {
-      SetError("APPEND", Msg(151));
-      return kImapNo;
+    for (int at = 0; at < ResponseUsed && !asked;) {
+      const char* line = Response.data() + at;
+      const size_t rest = static_cast<size_t>(ResponseUsed - at);
+      if (line[0] == '+') {
+        asked = true;
+        break;
+      }
+      if (rest > tag_length && std::strncmp(line, Tag, tag_length) == 0 && line[tag_length] == ' ') {
+        SetError("APPEND", Msg(151));
+        return kImapNo;
+      }
+      const char* end = static_cast<const char*>(std::memchr(line, '\n', rest));
+      if (end == nullptr) break;
+      at += static_cast<int>(end - line) + 1;
     }
   }
   LogCommand("(the message)\r\n");
