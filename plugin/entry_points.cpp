@@ -7,7 +7,6 @@
 #include <new>
 
 #include "plugin/compose/editor_menu.h"
-#include "plugin/compose/put_files.h"
 #include "plugin/config/charset_table.h"
 #include "plugin/config/settings_menu.h"
 #include "plugin/panel/corvane.h"
@@ -18,6 +17,7 @@
 #include "plugin/panel/panel_description.h"
 #include "plugin/panel/process_key.h"
 #include "plugin/panel/quick_view.h"
+#include "plugin/panel/store_messages.h"
 #include "plugin/shell/break_event.h"
 #include "plugin/shell/guard.h"
 #include "plugin/shell/host_ui.h"
@@ -114,10 +114,8 @@ int GetFiles(HANDLE hPlugin, PluginPanelItem* PanelItem, int ItemsNumber, int Mo
 }
 
 int PutFiles(HANDLE hPlugin, PluginPanelItem* PanelItem, int ItemsNumber, int, int) {
-  return RunGuarded("PutFiles", -1, [&] {
-    Corvane* panel = Corvane::FromHandle(hPlugin);
-    return PutFilesOf(panel->ForSending(), panel->Level == 0, PanelItem, ItemsNumber);
-  });
+  return RunGuarded("PutFiles", -1,
+                    [&] { return PutOrStoreFiles(Corvane::FromHandle(hPlugin), PanelItem, ItemsNumber); });
 }
 
 // FE_BREAK comes from another thread while the host's thread is busy: whatever runs

@@ -10,6 +10,7 @@
 #include "host/tui/plugin_view.h"
 #include "host/tui/screen.h"
 #include "host/tui/tui_front_end.h"
+#include "host/tui/viewer_window.h"
 
 namespace host {
 
@@ -57,7 +58,7 @@ void App::UpdateQuickView() {
         std::string folder;
         std::string file = FetchPluginItem(&folder, true);
         view.lines = file.empty() ? std::vector<std::u32string>{U"", U"The plugin gave nothing to show."}
-                                  : QuickViewLines(ReadStart(file), rows);
+                                  : QuickViewLines(SplitPages(ReadStart(file)).front(), rows);
         std::error_code ec;
         if (!folder.empty()) std::filesystem::remove_all(folder, ec);
         // The plugin may have closed its panel or changed what is current meanwhile.

@@ -20,8 +20,38 @@ std::u32string ExpandTabs(std::u32string_view text) {
   return out;
 }
 
-ViewerWindow::ViewerWindow(std::string title, std::string bytes) : title_(std::move(title)), bytes_(std::move(bytes)) {
+std::vector<std::string> SplitPages(std::string bytes) {
+  std::vector<std::string> pages;
+  size_t start = 0;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    size_t end = bytes.find('\n', at);
+    if (end == std::string::npos) break;
+    std::string_view line(bytes.data() + at, end - at);
+    if (line == "\f" || line == "\f\r") {
+      pages.push_back(bytes.substr(start, at - start));
+      start = end + 1;
+    }
+    at = end + 1;
+  }
+  if (pages.empty()) {
+    pages.push_back(std::move(bytes));
+  } else {
+    pages.push_back(bytes.substr(start));
+  }
+  return pages;
+}
+
+ViewerWindow::ViewerWindow(std::string title, std::string bytes)
+    : title_(std::move(title)), pages_(SplitPages(std::move(bytes))) {
+  ShowPage(0);
+}
+
+void ViewerWindow::ShowPage(int page) {
+  page_ = page;
+  bytes_ = pages_[static_cast<size_t>(page)];
   utf8_ = LooksLikeUtf8(bytes_);
+  top_ = left_ = 0;
   Split();
 }
 
@@ -58,6 +88,9 @@ void ViewerWindow::Draw(Canvas& canvas) {
   int percent = count <= rows_ ? 100 : static_cast<int>(100LL * std::min(top_ + rows_, count) / count);
   std::string right = std::string(utf8_ ? "UTF-8" : "CP866") + "  Col " + std::to_string(left_) + "  " +
                       std::to_string(percent) + "%";
+  if (pages_.size() > 1) {
+    right = "Page " + std::to_string(page_ + 1) + "/" + std::to_string(pages_.size()) + " (Tab)  " + right;
+  }
   int right_width = static_cast<int>(right.size());
   canvas.Text(0, 0, FitLeft(DecodeUtf8(title_), std::max(1, w - right_width - 2)), Color::kViewerStatus);
   canvas.Utf8Text(std::max(0, w - right_width - 1), 0, right, Color::kViewerStatus);
@@ -78,7 +111,10 @@ bool ViewerWindow::Handle(const Key& key) {
   else if (key.Is(VK_END) || key.Is(VK_END, PKF_CONTROL)) top_ = count;
   else if (key.Is(VK_LEFT)) left_ = std::max(0, left_ - 1);
   else if (key.Is(VK_RIGHT)) ++left_;
-  else if (key.Is(VK_F8)) {
+  else if (key.Is(VK_TAB) && pages_.size() > 1) {
+    ShowPage((page_ + 1) % static_cast<int>(pages_.size()));
+    return false;
+  } else if (key.Is(VK_F8)) {
     utf8_ = !utf8_;
     Split();
   }

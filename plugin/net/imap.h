@@ -120,6 +120,14 @@ class IMAP {
   const char* FetchPreview(int number, int bytes, const char* progress_title);
   // `length` bytes of the text from `offset` on, to resume a download.
   const char* FetchRange(int number, long offset, long length, const char* progress_title);
+  // One part of a message, BODY.PEEK[section] (the message is not marked seen), as it
+  // travels: still in its transfer encoding. `expected_size` only feeds the progress.
+  const char* FetchSection(int number, const char* section, int expected_size, const char* progress_title);
+
+  // Stores a whole message in `mailbox` (APPEND, the message as one literal of exactly
+  // its size). `date_time` is the internal date ("15-Dec-2026 14:00:00 +0100"); empty
+  // leaves it to the server.
+  int Append(const char* mailbox, const char* date_time, const char* bytes, size_t length);
 
   // The responses of the last command, read into values: the untagged answers in the
   // order they came, then the tagged one. A response cut off keeps what came whole.

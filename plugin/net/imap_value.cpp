@@ -146,7 +146,10 @@ class Reader {
       value->items.emplace_back();
       const ImapParse read = ReadValue(&value->items.back(), depth + 1);
       if (read != ImapParse::kDone) return read;
-      if (at_ < used_ && bytes_[at_] != ' ' && bytes_[at_] != ')') return Fail(ImapParse::kMalformed);
+      // A list may follow a list without a blank: the parts of a multipart
+      // BODYSTRUCTURE come as "(...)(...)".
+      const bool list_follows = value->items.back().IsList() && at_ < used_ && bytes_[at_] == '(';
+      if (at_ < used_ && bytes_[at_] != ' ' && bytes_[at_] != ')' && !list_follows) return Fail(ImapParse::kMalformed);
     }
   }
 

@@ -36,6 +36,7 @@ void Corvane::SetImap(std::unique_ptr<IMAP> session) {
 }
 
 void Corvane::EndSession() {
+  Parts.reset();
   if (Pop3) {
     QuitPop3(Pop3.get());
     SetPop3(nullptr);

@@ -19,6 +19,7 @@
 #include "plugin/net/imap.h"
 #include "plugin/net/mail_client.h"
 #include "plugin/panel/message_cache.h"
+#include "plugin/panel/message_folder.h"
 #include "plugin/panel/panel_description.h"
 
 namespace corvane {
@@ -73,6 +74,8 @@ class Corvane {
   // folder selects the one before it again.
   std::vector<std::string> OpenFolders;
   MessageCache Cache;
+  // The message opened as a folder of its parts, while the panel stands inside it.
+  std::unique_ptr<MessageFolder> Parts;
   std::unique_ptr<CharsetTable> Charsets;
   // What GetOpenPluginInfo hands the host; it must outlive the call.
   PanelDescription Description;

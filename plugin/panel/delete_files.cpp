@@ -92,6 +92,8 @@ int DeleteMessages(Corvane* panel, PluginPanelItem* items, int count, int op_mod
 }  // namespace
 
 int DeleteFilesOf(Corvane* panel, PluginPanelItem* items, int count, int op_mode) {
+  // The parts of a message are read, never deleted one by one.
+  if (panel->Parts) return FALSE;
   panel->ClearCache();
   if (panel->Level == 0) return DeleteMailboxes(panel, items, count);
   if (panel->Level == 1 && panel->IsImapMailbox()) return DeleteFolders(panel, items, count, op_mode);

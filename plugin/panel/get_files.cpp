@@ -6,6 +6,8 @@
 #include "plugin/panel/imap_download.h"
 #include "plugin/panel/imap_reopen.h"
 #include "plugin/panel/overwrite_question.h"
+#include "plugin/panel/part_files.h"
+#include "plugin/panel/readable_view.h"
 #include "plugin/panel/pop3_download.h"
 #include "plugin/panel/resume_line.h"
 #include "plugin/shell/host_ui.h"
@@ -73,6 +75,7 @@ Step AskAboutExistingFile(bool pop3, int count, const PluginPanelItem& item, con
 }  // namespace
 
 int GetFilesOf(Corvane* panel, PluginPanelItem* items, int count, int move, char* destination, int op_mode) {
+  if (panel->Parts) return GetPartFiles(panel, items, count, destination, op_mode);
   if (move) panel->ClearCache();
   if (panel->Level == 0 || !ReopenLostImapSession(panel) || !SessionUsable(panel)) return 0;
   const bool pop3 = panel->IsPop3Mailbox();
@@ -105,9 +108,11 @@ int GetFilesOf(Corvane* panel, PluginPanelItem* items, int count, int move, char
     if (step == Step::kSkip || step == Step::kStop) continue;
     if (pop3) {
       result = DownloadPop3Message(panel->Pop3.get(), item, path, move != 0, op_mode);
+      if (result == 1 && (op_mode & OPM_VIEW) != 0) MakeReadableView(path);
     } else {
       ImapDownload download{path, step == Step::kResume, offset, move != 0, op_mode};
       result = DownloadImapMessage(panel->Imap.get(), item, download, &marked);
+      if (result == kDownloadDone && (op_mode & OPM_VIEW) != 0) MakeReadableView(path);
       if (result == kDownloadFailedGoOn) {
         some_failed = true;
         result = 1;

@@ -3,6 +3,7 @@
 #include "plugin/panel/corvane.h"
 #include "plugin/panel/imap_reopen.h"
 #include "plugin/panel/listing_levels.h"
+#include "plugin/panel/message_folder.h"
 #include "plugin/panel/panel_items.h"
 
 namespace corvane {
@@ -11,6 +12,7 @@ int GetFindDataOf(Corvane* panel, PluginPanelItem** items, int* count, int op_mo
   *items = nullptr;
   *count = 0;
   if (panel->Level == 0) return ListMailboxes(panel, items, count);
+  if (panel->Parts) return ListMessageParts(panel, items, count);
   // The host's file search never reaches a server; every other listing is an action
   // that may open a new connection in place of a lost one.
   if ((op_mode & OPM_FIND) == 0) ReopenLostImapSession(panel);

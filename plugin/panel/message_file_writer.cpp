@@ -153,4 +153,14 @@ size_t MessageTextSize(const char* text, size_t length) {
   return size;
 }
 
+std::string MessageTextBytes(const char* text, size_t length) {
+  std::string bytes;
+  bytes.reserve(MessageTextSize(text, length));
+  ForEachMessageLine(text, length, [&bytes](const char* line, size_t line_length) {
+    bytes.append(line, line_length);
+    bytes.append("\r\n");
+  });
+  return bytes;
+}
+
 }  // namespace corvane

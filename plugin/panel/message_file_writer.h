@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace corvane {
@@ -64,5 +65,7 @@ void WriteMessageText(MessageFileWriter* file, const char* text, size_t length);
 // The bytes WriteMessageText writes for the same reply: the size of the message as
 // the server holds it, to compare with the size it announced.
 size_t MessageTextSize(const char* text, size_t length);
+// The bytes WriteMessageText writes for the same reply, in memory.
+std::string MessageTextBytes(const char* text, size_t length);
 
 }  // namespace corvane

@@ -9,6 +9,7 @@
 #include "plugin/panel/corvane.h"
 #include "plugin/panel/folder_names.h"
 #include "plugin/panel/imap_reopen.h"
+#include "plugin/panel/message_folder.h"
 #include "plugin/panel/panel_description.h"
 #include "plugin/shell/dialog_template.h"
 #include "plugin/shell/host_ui.h"
@@ -150,6 +151,7 @@ int SetDirectoryOf(Corvane* panel, const char* directory, int op_mode) {
   if ((op_mode & OPM_FIND) != 0 || std::strcmp(directory, "\\") == 0 || std::strcmp(directory, "/") == 0) {
     return FALSE;
   }
+  if (panel->Parts) return SetPartsDirectory(panel, directory);
   panel->ClearCache();
   char saved_name[kPanelNameSize];
   CopyText(saved_name, panel->CurrentName);

@@ -88,6 +88,12 @@ void GetPanelInfo(Corvane* panel, OpenPluginInfo* info) {
   PanelDescription& d = panel->Description;
   const char* directory = panel->FolderName[0] != '\0' ? panel->FolderName : panel->CurrentName;
   FormatText(d.Title, sizeof(d.Title), " %s ", directory[0] != '\0' ? directory : Msg(86));
+  if (panel->Parts) {
+    // Inside a message the host is told the message's (or attached message's) name,
+    // so that ".." puts its cursor back on it.
+    FormatText(d.Title, sizeof(d.Title), " %s: %s ", directory, panel->Parts->directory.c_str());
+    directory = panel->Parts->directory.c_str();
+  }
   // Inside a mailbox the title says whether its connection is encrypted.
   const CVSocket* socket = panel->Level == 0 ? nullptr
                            : panel->IsPop3Mailbox() && panel->Pop3 ? &panel->Pop3->Socket

@@ -8,6 +8,7 @@
 #include "plugin/panel/corvane.h"
 #include "plugin/panel/folder_keys.h"
 #include "plugin/panel/mailbox_keys.h"
+#include "plugin/panel/message_folder.h"
 #include "plugin/panel/panel_refresh.h"
 #include "plugin/panel/quick_view.h"
 #include "plugin/panel/session_keys.h"
@@ -27,6 +28,15 @@ int ProcessKeyOf(Corvane* panel, int key, unsigned int control_state) {
   const bool pop3 = in_mailbox && panel->IsPop3Mailbox();
   const bool folder_list = panel->Level == 1 && panel->IsImapMailbox();
   const bool in_folder = panel->Level >= 2 && panel->IsImapMailbox();
+  const bool open_key = (key == VK_RETURN && control_state == kNone) || (key == VK_NEXT && control_state == PKF_CONTROL);
+
+  if (panel->Parts) {
+    // Inside a message the host's own keys act on the parts: Enter and ".." move
+    // between its folders through SetDirectory.
+    if (key == VK_NEXT && control_state == PKF_CONTROL) return EnterAttachedMessage(panel);
+    return FALSE;
+  }
+  if (open_key && (pop3 || in_folder)) return OpenMessageFolder(panel);
 
   if (key == VK_F1 && control_state == PKF_SHIFT) {
     AddressBook(nullptr);

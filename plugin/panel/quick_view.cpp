@@ -1,8 +1,11 @@
 #include "plugin/panel/quick_view.h"
 
+#include <string>
+
 #include "platform/temp_file.h"
 #include "plugin/panel/corvane.h"
 #include "plugin/panel/message_file_writer.h"
+#include "plugin/panel/readable_view.h"
 #include "plugin/shell/host_ui.h"
 #include "plugin/shell/message_file_name.h"
 #include "plugin/shell/plugin_settings.h"
@@ -25,16 +28,16 @@ long CurrentMessageNumber(Corvane* panel) {
   return MessageNumberOf(info.PanelItems[info.CurrentItem].FindData.cFileName);
 }
 
-// Fetches the beginning of message n into the file: false when there is nothing to
-// show (the reason shown when there is one).
-bool FetchBeginning(Corvane* panel, int n, MessageFileWriter* file) {
+// Fetches the beginning of message n: false when there is nothing to show (the reason
+// shown when there is one).
+bool FetchBeginning(Corvane* panel, int n, std::string* message) {
   if (panel->IsPop3Mailbox() && panel->Pop3 && panel->Pop3->LoggedIn) {
     MailClient& pop3 = *panel->Pop3;
     if (!pop3.Top(n, QuickViewLines)) {
       ShowError(pop3.LastError());
       return false;
     }
-    WriteMessageText(file, pop3.MessageText(), pop3.MessageLength());
+    *message = MessageTextBytes(pop3.MessageText(), pop3.MessageLength());
     return true;
   }
   if (panel->IsImapMailbox() && panel->Level >= 2 && panel->Imap && panel->Imap->Connected) {
@@ -43,7 +46,7 @@ bool FetchBeginning(Corvane* panel, int n, MessageFileWriter* file) {
       ShowError(imap.LastError());
       return false;
     }
-    file->Write(imap.Data.data(), static_cast<size_t>(imap.DataLength));
+    message->assign(imap.Data.data(), static_cast<size_t>(imap.DataLength));
     return true;
   }
   return false;
@@ -64,7 +67,11 @@ void QuickView(Corvane* panel, bool edit) {
     ShowError(Msg(230));
     return;
   }
-  if (!FetchBeginning(panel, static_cast<int>(n), &file)) return;
+  std::string message;
+  if (!FetchBeginning(panel, static_cast<int>(n), &message)) return;
+  // The editor gets the message as it is; the viewer reads it.
+  const std::string shown = edit ? message : ReadableView(message);
+  file.Write(shown.data(), shown.size());
   if (!file.Finish(false)) {
     ShowError(Msg(230));
     return;

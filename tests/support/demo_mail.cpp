@@ -268,6 +268,24 @@ std::vector<SeedMessage> DemoMessages() {
                      "Subject: [build]* - or keep such rules in a filter file.\n"});
   std::vector<SeedMessage> messages;
   for (const Letter& letter : letters) messages.push_back(Compose(letter));
+  for (SeedMessage& shape : ShapeMessages("Attachments")) messages.push_back(std::move(shape));
+  return messages;
+}
+
+std::vector<SeedMessage> ShapeMessages(const std::string& folder) {
+  static const char* const kFiles[] = {"alternative.eml", "mixed.eml",   "attached.eml",        "html_only.eml",
+                                       "cp1251.eml",      "broken_boundary.eml", "no_final_boundary.eml"};
+  std::vector<SeedMessage> messages;
+  for (const char* file : kFiles) {
+    const std::string text = ReadFile(std::string(CORVANE_SOURCE_DIR) + "/tests/mime/messages/" + file);
+    if (text.empty()) continue;
+    SeedMessage message;
+    message.folder = folder;
+    message.content = WithCrlf(text);
+    const size_t at = text.find("Message-ID: ");
+    message.message_id = at == std::string::npos ? "" : text.substr(at + 12, text.find('\n', at) - at - 12);
+    messages.push_back(std::move(message));
+  }
   return messages;
 }
 

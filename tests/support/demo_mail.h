@@ -15,6 +15,11 @@ namespace corvane_test {
 // Every message with CRLF line ends, byte for byte as the server stores it.
 std::vector<SeedMessage> DemoMessages();
 
+// The shapes mail really comes in (multipart/alternative, mixed with attachments, an
+// attached message, base64 and quoted-printable, several character sets, a broken
+// boundary, a missing final boundary), from tests/mime/messages, in `folder`.
+std::vector<SeedMessage> ShapeMessages(const std::string& folder);
+
 // Writes the sample files into the folder (which must exist): hello.txt, a short plain
 // text to send, and figures.csv.
 void WriteDemoFiles(const std::string& folder);
