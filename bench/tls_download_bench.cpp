@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
         version = description.substr(0, description.find(' '));
         cipher = description.substr(description.find(' ') + 1);
       }
-      client.Quit();
+      (void)client.Quit();  // the figure is taken; how the session ends does not matter
     }
     if (bytes >= message_bytes) ours.push_back(std::chrono::duration<double>(Clock::now() - start).count());
     if (cipher.empty()) continue;

@@ -99,13 +99,14 @@ TEST(DemoMailboxTest, ImapInboxCopiedOutDeletedFromAndViewedThroughTheTerminal) 
   left.erase(left.begin() + 2);
   EXPECT_EQ(DemoFolderIds(demo, "INBOX"), left) << "exactly message 3 is gone from the server";
 
-  // Shift+F3 on what is now 3.MSG (the message with the attachment): the viewer shows
-  // its beginning.
+  // Shift+F3 on what is now 3.MSG (the message with the attachment): the viewer reads
+  // its beginning, and Tab turns to the raw text.
   ASSERT_TRUE(CursorTo(s, 0, "3.MSG"));
   s.Keys({"S-F3"});
-  ASSERT_TRUE(s.WaitFor("Message-ID: " + left[2]));
-  EXPECT_NE(s.Screen().find("Subject: Quarterly figures (attached)"), std::string::npos) << s.Screen();
-  EXPECT_NE(s.Screen().find("From: Anna Lindqvist <anna@corvane.test>"), std::string::npos) << s.Screen();
+  ASSERT_TRUE(s.WaitFor("Subject: Quarterly figures (attached)"));
+  EXPECT_NE(s.Screen().find("From:    Anna Lindqvist <anna@corvane.test>"), std::string::npos) << s.Screen();
+  s.Keys({"Tab"});
+  ASSERT_TRUE(s.WaitFor("Message-ID: " + left[2])) << s.Screen();
   s.Keys({"Escape"});
   ASSERT_TRUE(s.WaitForGone("Message-ID: "));
 

@@ -18,10 +18,11 @@ class PluginPanelTest : public ::testing::Test {
     WriteFile(Local() + "/letter.txt", "Dear Anna,\nsee you.\n");
   }
   std::string Local() const { return env.dir.File("local"); }
-  // The host with the fake plugin; both panels start in the local folder.
+  // The host with the fake plugin, whose texts are CP866, on that console page; both
+  // panels start in the local folder.
   std::unique_ptr<TmuxSession> Start(const std::string& extra = "") {
     auto session = std::make_unique<TmuxSession>(
-        env, CorvaneProgram() + " --plugin " + FakePluginLibrary() + " " + extra + " " + Local() + " " + Local());
+        env, CorvaneProgram() + " --codepage 866 --plugin " + FakePluginLibrary() + " " + extra + " " + Local() + " " + Local());
     return session;
   }
   HostEnvironment env;

@@ -289,8 +289,10 @@ TEST_F(ImapSessionTest, EveryCommandNamingAFolderSendsItInModifiedUtf7) {
   {
     IMAP session(false, "", 0);
     ASSERT_EQ(Connect(session, peer), 0);
-    EXPECT_EQ(session.List("\"\"", "\"П*\""), 0);
-    EXPECT_EQ(session.Status("Привет", "(MESSAGES)"), 0);
+    std::vector<ListedMailbox> folders;
+    EXPECT_EQ(session.List("\"\"", "\"П*\"", &folders), 0);
+    MailboxCounts counts;
+    EXPECT_EQ(session.Status("Привет", "(MESSAGES)", &counts), 0);
     EXPECT_EQ(session.Create("Привет/😀"), 0);
     EXPECT_EQ(session.Rename("Привет", "R&D"), 0);
     EXPECT_EQ(session.Select("R&D"), 0);

@@ -11,6 +11,7 @@
 #include "platform/file_time.h"
 #include "plugin/shell/plugin_settings.h"
 #include "plugin/shell/text.h"
+#include "tests/support/code_page_scope.h"
 #include "tests/support/host_charsets.h"
 #include "tests/support/scoped_time_zone.h"
 
@@ -113,6 +114,8 @@ const char kUnlabelledMessage[] =
     "\r\n";
 
 TEST_F(HeaderColumnsTest, ColumnsAreInTheConsoleCodePage) {
+  // The 8-bit console page, where the character tables decide.
+  const corvane_test::ScopedCodePage cp866(platform::kCp866CodePage);
   struct Case {
     const char* name;
     const char* block;
@@ -126,7 +129,7 @@ TEST_F(HeaderColumnsTest, ColumnsAreInTheConsoleCodePage) {
        Console("Мария Соколова <maria@example.ru>"), "Mon, 3 Apr 2023 17:45:00 +0000", Console("Отчёт за март")},
       {"ascii with a utf-8 word", kAsciiMessage, "koi8-r", "\"John Smith\" <john@example.com>",
        "Wed, 1 Feb 2023 17:30:00 +0000",
-       "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 from John"},
+       Console("Привет from John")},
       {"X-Sun-Text-Type", kSunMessage, "Windows-1251", "sun@example.com",
        "Thu, 5 Jan 2023 07:00:00 +0000", Console("Счёт на оплату")},
       {"no set: the default", kUnlabelledMessage, "koi8-r", Console("Иван <ivan@example.ru>"), "",

@@ -453,7 +453,8 @@ TEST_F(PanelImapTest, NonAsciiFoldersAndUtf8Subjects) {
   EXPECT_EQ(panel().column(utf8_message, 2), "Здравствуй € and more") << panel().column(utf8_message, 2);
   ASSERT_EQ(panel().SetDirectory(".."), TRUE) << Errors();
   ASSERT_EQ(panel().SetDirectory("Отчёты 日本語 😀"), TRUE) << Errors();
-  EXPECT_EQ(panel().item_count(), 0) << Errors();
+  ASSERT_EQ(panel().item_count(), 1) << Errors() << "only \"..\" in a new folder";
+  EXPECT_STREQ(panel().item(0).FindData.cFileName, "..");
   EXPECT_TRUE(harness.ui.Errors().empty()) << Errors();
 }
 
@@ -499,7 +500,10 @@ TEST_F(PanelImapTest, QuickViewRefreshAndFilters) {
   auto viewers = harness.ui.Calls(UiCall::kViewer);
   ASSERT_EQ(viewers.size(), 1u) << Errors();
   const std::string header = HeaderOf(Seed("big-6").content);
-  EXPECT_TRUE(viewers[0]->file_content == Seed("big-6").content.substr(0, header.size() + 10));
+  // The reading comes first; the raw beginning follows the form-feed line.
+  const std::string raw = "\f\n" + Seed("big-6").content.substr(0, header.size() + 10);
+  const std::string& content = viewers[0]->file_content;
+  EXPECT_TRUE(content.size() > raw.size() && content.compare(content.size() - raw.size(), raw.size(), raw) == 0);
   EXPECT_FALSE(FileExists(viewers[0]->texts[0]));
 
   // A typed pattern.

@@ -299,7 +299,7 @@ TEST_P(PanelPartsImapTest, MessageSavedAndStoredBackArrivesIdentical) {
   const char* stored = check.FetchMessage(2, static_cast<int>(saved.size()), nullptr);
   ASSERT_NE(stored, nullptr) << check.LastError();
   EXPECT_EQ(std::string(stored, static_cast<size_t>(check.DataLength)), saved);
-  check.Logout();
+  EXPECT_EQ(check.Logout(), 0);
 
   // A plain text file goes the sending way: the store question is not asked.
   corvane_test::WriteFile(out.File("note.txt"), "just a note\n");

@@ -312,7 +312,17 @@ TEST_F(PanelPop3Test, QuickViewShowsTheBeginningAndRemovesItsFile) {
     auto shown = harness.ui.Calls(key == VK_F3 ? UiCall::kViewer : UiCall::kEditor);
     ASSERT_EQ(shown.size(), 1u);
     const std::string path = shown[0]->texts[0];
-    EXPECT_TRUE(shown[0]->file_content == big.content.substr(0, two_lines));
+    // The viewer gets the reading, then the raw beginning after a form-feed line; the
+    // editor the raw beginning alone.
+    const std::string raw = big.content.substr(0, two_lines);
+    const std::string& content = shown[0]->file_content;
+    if (key == VK_F3) {
+      const std::string tail = "\f\n" + raw;
+      EXPECT_TRUE(content.size() > tail.size() &&
+                  content.compare(content.size() - tail.size(), tail.size(), tail) == 0);
+    } else {
+      EXPECT_TRUE(content == raw);
+    }
     EXPECT_NE(path.find("/cvl"), std::string::npos) << path;
     EXPECT_FALSE(FileExists(path)) << "removed when the viewer closed";
   }

@@ -76,7 +76,7 @@ class HandshakeTest : public testing::Test {
     if (!PrepareConnection(&client.Socket.Tls, &account, AccountServer::kIncoming)) return -1;
     int result = client.Login("127.0.0.1", "bob", "secret", peer.port());
     if (error != nullptr) *error = client.LastError();
-    if (result == 1) client.Quit();
+    if (result == 1) (void)client.Quit();  // only the login is under test
     return result;
   }
 

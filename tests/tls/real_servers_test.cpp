@@ -159,7 +159,7 @@ TEST_F(RealTlsTest, SmtpWithStartTlsAndImplicitTlsDeliversTheMessage) {
       ASSERT_EQ(smtp.Data(), 1) << smtp.LastError();
       ASSERT_EQ(smtp.SendText((subject + "\r\n\r\nhello over TLS\r\n").c_str(), 0), 1);
       ASSERT_EQ(smtp.SendText(".\r\n", 1), 1) << smtp.LastError();
-      smtp.Quit();
+      EXPECT_EQ(smtp.Quit(), 1) << smtp.LastError();
     }
     const auto received = c.sink->Received();
     ASSERT_FALSE(received.empty());
