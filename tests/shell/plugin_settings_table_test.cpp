@@ -20,7 +20,7 @@ using corvane_test::PluginHarness;
 TEST(PluginSettingsTableTest, EveryValueOnceWithItsDefaultInRange) {
   size_t count = 0;
   const PluginSetting* settings = PluginSettings(&count);
-  ASSERT_EQ(count, 28u);
+  ASSERT_EQ(count, 29u);
   std::set<std::string> names;
   for (size_t i = 0; i < count; ++i) {
     const PluginSetting& s = settings[i];
