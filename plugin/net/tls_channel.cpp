@@ -58,18 +58,32 @@ int BioCreate(BIO* bio) {
   return 1;
 }
 
-BIO_METHOD* NoSignalSocketMethod() {
-  static BIO_METHOD* method = [] {
-    BIO_METHOD* made = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "corvane socket");
-    if (made != nullptr) {
-      BIO_meth_set_write(made, BioWrite);
-      BIO_meth_set_read(made, BioRead);
-      BIO_meth_set_ctrl(made, BioControl);
-      BIO_meth_set_create(made, BioCreate);
+// The socket method, made once and freed when the library is unloaded: the host
+// closes the plugin with dlclose, after which a method left behind would be lost.
+class SocketMethod {
+ public:
+  SocketMethod() : method_(BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "corvane socket")) {
+    if (method_ != nullptr) {
+      BIO_meth_set_write(method_, BioWrite);
+      BIO_meth_set_read(method_, BioRead);
+      BIO_meth_set_ctrl(method_, BioControl);
+      BIO_meth_set_create(method_, BioCreate);
     }
-    return made;
-  }();
-  return method;
+  }
+  ~SocketMethod() {
+    if (method_ != nullptr) BIO_meth_free(method_);
+  }
+  SocketMethod(const SocketMethod&) = delete;
+  SocketMethod& operator=(const SocketMethod&) = delete;
+  BIO_METHOD* get() const { return method_; }
+
+ private:
+  BIO_METHOD* method_;
+};
+
+BIO_METHOD* NoSignalSocketMethod() {
+  static const SocketMethod method;
+  return method.get();
 }
 
 void OpenSslError(char* error, size_t size, const char* what) {
