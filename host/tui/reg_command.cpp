@@ -9,6 +9,7 @@
 #include "host/tui/glyphs.h"
 #include "platform/code_page.h"
 #include "platform/registry.h"
+#include "platform/text_conversion.h"
 
 namespace host {
 
@@ -70,13 +71,29 @@ bool ReadValue(RegKey key, const std::string& name, uint32_t* type, std::string*
   return platform::RegQueryValue(key, name.c_str(), type, data->data(), &size) == platform::kRegOk;
 }
 
+// The bytes of the whole UTF-8 character at text[at], or 0 when none starts there.
+size_t Utf8CharacterAt(const std::string& text, size_t at) {
+  const unsigned char lead = static_cast<unsigned char>(text[at]);
+  const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  if (length == 0 || at + length > text.size()) return 0;
+  return platform::IsValidUtf8(std::string_view(text).substr(at, length)) ? length : 0;
+}
+
 std::string Quote(const std::string& console) {
+  // On the UTF-8 page the stored bytes are UTF-8: whole characters are written as
+  // they are and any other byte as \xNN, so that import gives back the same bytes.
+  const bool utf8 = platform::ConsoleCodePage() == platform::kUtf8CodePage;
   std::string out = "\"";
-  for (char c : console) {
+  for (size_t i = 0; i < console.size(); ++i) {
+    const char c = console[i];
     unsigned char b = static_cast<unsigned char>(c);
-    if (c == '\\') out += "\\\\";
+    const size_t character = utf8 && b >= 0x80 ? Utf8CharacterAt(console, i) : 0;
+    if (character > 0) {
+      out.append(console, i, character);
+      i += character - 1;
+    } else if (c == '\\') out += "\\\\";
     else if (c == '"') out += "\\\"";
-    else if (Plain(b)) out += b < 0x80 ? std::string(1, c) : EncodeUtf8(ConsoleGlyph(b));
+    else if (Plain(b) && !(utf8 && b >= 0x80)) out += b < 0x80 ? std::string(1, c) : EncodeUtf8(ConsoleGlyph(b));
     else {
       char hex[8];
       std::snprintf(hex, sizeof hex, "\\x%02X", b);

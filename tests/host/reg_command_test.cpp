@@ -96,6 +96,27 @@ TEST_F(RegCommandTest, SetWarnsWhereTextMostLikelyStandsForANumber) {
   }
 }
 
+// On the UTF-8 page whole characters read as themselves and every other byte (a lone
+// lead byte, a scrambled password's 0xFF) as \xNN, so import gives the same bytes back.
+TEST_F(RegCommandTest, ExportAndImportKeepEveryByteOnTheUtf8Page) {
+  const corvane_test::ScopedCodePage utf8(platform::kUtf8CodePage);
+  platform::RegKey key = 0;
+  ASSERT_EQ(platform::RegCreateKey(kCommon, &key, nullptr), platform::kRegOk);
+  const std::string value = std::string("mail.\xD1\x8F\xD1.\xFF\xEF\xBF\xBD", 13) + '\0';
+  platform::RegSetValue(key, "POPserver", platform::kRegSz, value.data(), static_cast<uint32_t>(value.size()));
+  ASSERT_EQ(Run({"export", "Software\\Corvane"}), 0) << err.str();
+  const std::string exported = out.str();
+  EXPECT_NE(exported.find("\"POPserver\"=\"mail.я\\xD1.\\xFF\uFFFD\""), std::string::npos) << exported;
+
+  setenv("CORVANE_REGISTRY", dir.File("other.db").c_str(), 1);
+  ASSERT_EQ(Run({"import", "-"}, exported), 0) << err.str();
+  ASSERT_EQ(platform::RegOpenKey(kCommon, &key), platform::kRegOk);
+  char read[64] = {};
+  uint32_t type = 0, size = sizeof read;
+  ASSERT_EQ(platform::RegQueryValue(key, "POPserver", &type, read, &size), platform::kRegOk);
+  EXPECT_EQ(std::string(read, size), value);
+}
+
 TEST_F(RegCommandTest, ExportAndImportKeepEveryByte) {
   const corvane_test::ScopedCodePage cp866(platform::kCp866CodePage);
   platform::RegKey key = 0;
