@@ -187,6 +187,9 @@ class IMAP {
            const char* progress_title);
   // Makes room for `piece` more bytes; false when the memory could not be had.
   bool Grow(Buffer buffer, int piece);
+  // Puts the bytes kept after the last response at the start of the buffer (*taken
+  // tells whether there were any); false (message 16) when the memory could not be had.
+  bool TakeCarry(Buffer buffer, bool* taken);
 
   // Takes the next tag and sends "tag text\r\n": 0, or 1 (message 22).
   int SendCommand(const char* text);

@@ -93,17 +93,8 @@ int IMAP::ReadStreamed(int number, const FetchSink& sink, int progress_total, in
   ResponseScan scan;
   StartScan(&scan);
   bool have = false;
-  if (!carry_.empty()) {
-    if (!Grow(buffer, static_cast<int>(carry_.size()))) {
-      SetError(Msg(16));
-      return kImapNoMemory;
-    }
-    memcpy(buffer.bytes.data(), carry_.data(), carry_.size());
-    buffer.used = static_cast<int>(carry_.size());
-    carry_.clear();
-    *received = true;
-    have = true;
-  }
+  if (!TakeCarry(buffer, &have)) return kImapNoMemory;
+  if (have) *received = true;
   // Moves the bytes from `from` on to the start of the buffer.
   auto keep_from = [&](int64_t from) {
     const int64_t rest = buffer.used - from;

@@ -55,16 +55,7 @@ int IMAP::Read(Buffer buffer, bool tagged, int progress_total, int progress_star
   StartScan(&scan);
   // Bytes that came after the previous response (pipelined answers) come first.
   bool have_carry = false;
-  if (!carry_.empty()) {
-    if (!Grow(buffer, static_cast<int>(carry_.size()))) {
-      SetError(Msg(16));
-      return kImapNoMemory;
-    }
-    memcpy(buffer.bytes.data(), carry_.data(), carry_.size());
-    buffer.used = static_cast<int>(carry_.size());
-    carry_.clear();
-    have_carry = true;
-  }
+  if (!TakeCarry(buffer, &have_carry)) return kImapNoMemory;
   for (;;) {
     if (!have_carry) {
       if (!Grow(buffer, kImapReceivePiece)) {
@@ -133,6 +124,20 @@ int IMAP::ReadValues() {
 
 int IMAP::ReadKeepAliveResponse() {
   return Read({KeepAliveResponse, KeepAliveCapacity, KeepAliveUsed}, true, 0, 0, nullptr);
+}
+
+bool IMAP::TakeCarry(Buffer buffer, bool* taken) {
+  *taken = false;
+  if (carry_.empty()) return true;
+  if (!Grow(buffer, static_cast<int>(carry_.size()))) {
+    SetError(Msg(16));
+    return false;
+  }
+  memcpy(buffer.bytes.data(), carry_.data(), carry_.size());
+  buffer.used = static_cast<int>(carry_.size());
+  carry_.clear();
+  *taken = true;
+  return true;
 }
 
 }  // namespace corvane

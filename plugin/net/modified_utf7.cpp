@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/byte_characters.h"
 #include "platform/code_page.h"
 
 namespace corvane {
@@ -40,24 +41,6 @@ char32_t NextCharacter(std::string_view text, size_t* at) {
   }
   *at += count;
   return c;
-}
-
-void AppendUtf8(char32_t c, std::string* out) {
-  if (c < 0x80) {
-    out->push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | c >> 6));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | c >> 12));
-    out->push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | c >> 18));
-    out->push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
 }
 
 void AppendShifted(const std::vector<uint16_t>& units, std::string* out) {
@@ -134,7 +117,7 @@ bool DecodeMailboxName(std::string_view wire, std::string* console) {
       const char32_t unit = (bits >> count) & 0xFFFF;
       if (high != 0) {
         if (unit < 0xDC00 || unit > 0xDFFF) return false;
-        AppendUtf8(0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00), &utf8);
+        platform::AppendUtf8(0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00), &utf8);
         high = 0;
       } else if (unit >= 0xD800 && unit <= 0xDBFF) {
         high = unit;
@@ -143,7 +126,7 @@ bool DecodeMailboxName(std::string_view wire, std::string* console) {
       } else {
         // Printable ASCII must stand for itself, never shifted.
         if (IsPrintableAscii(unit)) return false;
-        AppendUtf8(unit, &utf8);
+        platform::AppendUtf8(unit, &utf8);
       }
     }
     // What is left over is padding: fewer than 6 bits, all zero.
