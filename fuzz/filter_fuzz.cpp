@@ -56,12 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<corvane::FilterRule> rules;
     const int count = corvane::LoadFilterRules(path.c_str(), match_case, &rules);
     Require(count == static_cast<int>(rules.size()));
-    corvane::HeaderLines lines(text.c_str(), !match_case);
     int checked = 0;
-    for (const char* line = lines.Next(); line != nullptr && checked < 64; line = lines.Next()) {
+    for (const std::string& line : corvane::HeaderLinesOf(text.c_str(), !match_case)) {
+      if (checked >= 64) break;
       for (const corvane::FilterRule& rule : rules) {
         Require(std::strlen(rule.Pattern) < corvane::kFilterPatternSize);
-        Require(corvane::MatchPattern(line, rule.Pattern) == SlowMatch(line, rule.Pattern));
+        Require(corvane::MatchPattern(line.c_str(), rule.Pattern) == SlowMatch(line.c_str(), rule.Pattern));
         if (++checked >= 64) break;
       }
     }

@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "fuzz/support/fuzz_host.h"
 #include "fuzz/support/require.h"
 #include "plugin/compose/header_field.h"
 #include "plugin/filters/header_lines.h"
+#include "plugin/mime/header_fields.h"
 #include "plugin/panel/corvane.h"
 #include "plugin/panel/header_columns.h"
 #include "plugin/panel/message_items.h"
@@ -51,11 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     corvane::NthToken(text, i, i % 2 == 0 ? corvane::kDateSeparators : corvane::kSemicolonSeparator, token);
   }
 
+  // The lines the filters match: read by the MIME reader from the complete lines only.
+  Require(corvane::CompleteHeaderLength(text) <= std::strlen(text));
   for (bool lower : {false, true}) {
-    corvane::HeaderLines lines(text, lower);
-    for (const char* line = lines.Next(); line != nullptr; line = lines.Next()) {
-      Require(std::strlen(line) <= block.size());
-    }
+    const std::vector<std::string> lines = corvane::HeaderLinesOf(text, lower);
+    Require(lines.size() <= corvane::kMimeMaxHeaderFields);
+    for (const std::string& line : lines) Require(line.find(':') != std::string::npos);
   }
   return 0;
 }

@@ -1,43 +1,36 @@
 #include "plugin/filters/header_lines.h"
 
 #include <cstring>
+#include <string_view>
 
+#include "platform/code_page.h"
+#include "plugin/mime/header_fields.h"
 #include "plugin/shell/text.h"
 
 namespace corvane {
 
-HeaderLines::HeaderLines(const char* text, bool lower_case) {
-  if (text == nullptr) text = "";
-  text_.assign(text, text + std::strlen(text) + 1);
-  if (lower_case) LowerAscii(text_.data());
+size_t CompleteHeaderLength(const char* text) {
+  if (text == nullptr) return 0;
+  const std::string_view header(text);
+  size_t complete = 0;
+  size_t at = 0;
+  while (at < header.size() && header.compare(at, 2, "\r\n") != 0) {
+    const size_t line_end = header.find("\r\n", at);
+    if (line_end == std::string_view::npos) break;
+    at = line_end + 2;
+    if (at == header.size() || (header[at] != ' ' && header[at] != '\t')) complete = at;
+  }
+  return complete;
 }
 
-const char* HeaderLines::Next() {
-  const size_t size = text_.size() - 1;  // without the closing NUL
-  auto line_end_at = [&](size_t i) { return i + 1 < size && text_[i] == '\r' && text_[i + 1] == '\n'; };
-  if (read_ >= size || line_end_at(read_)) {
-    read_ = size;
-    return nullptr;
+std::vector<std::string> HeaderLinesOf(const char* text, bool lower_case) {
+  const size_t length = CompleteHeaderLength(text);
+  std::vector<std::string> lines;
+  for (HeaderField& field : DecodedHeaderFields(std::string_view(text != nullptr ? text : "", length))) {
+    lines.push_back(field.utf8 ? platform::Utf8ToConsole(field.line) : std::move(field.line));
+    if (lower_case) LowerAscii(lines.back().data());
   }
-  // Joined lines only ever shrink, so the line is written over the copy as it is read.
-  const size_t start = read_;
-  size_t write = read_;
-  size_t piece = read_;
-  for (;;) {
-    size_t end = piece;
-    while (end + 1 < size && !line_end_at(end)) ++end;
-    if (!line_end_at(end)) {
-      read_ = size;
-      return nullptr;
-    }
-    std::memmove(&text_[write], &text_[piece], end - piece);
-    write += end - piece;
-    piece = end + 2;
-    if (piece < size && (text_[piece] == ' ' || text_[piece] == '\t')) continue;
-    text_[write] = '\0';
-    read_ = piece;
-    return &text_[start];
-  }
+  return lines;
 }
 
 }  // namespace corvane

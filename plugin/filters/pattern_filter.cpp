@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "plugin/filters/filter_chooser.h"
@@ -83,21 +84,20 @@ const char* HeaderTextOf(const PluginPanelItem& item) {
 }
 
 Decision Decide(const FilterChoice& choice, const char* header) {
-  HeaderLines lines(header, !choice.MatchCase);
+  const std::vector<std::string> lines = HeaderLinesOf(header, !choice.MatchCase);
   if (!choice.UseRules) {
-    while (const char* line = lines.Next()) {
-      if (MatchPattern(line, choice.Pattern)) return kSelect;
+    for (const std::string& line : lines) {
+      if (MatchPattern(line.c_str(), choice.Pattern)) return kSelect;
     }
     return kUnselect;
   }
   // The last rule of the file that matches any line decides.
   const int rule_count = static_cast<int>(choice.Rules.size());
   int deciding = -1;
-  while (deciding < rule_count - 1) {
-    const char* line = lines.Next();
-    if (line == nullptr) break;
+  for (const std::string& line : lines) {
+    if (deciding == rule_count - 1) break;
     for (int r = rule_count - 1; r > deciding; --r) {
-      if (MatchPattern(line, choice.Rules[r].Pattern)) {
+      if (MatchPattern(line.c_str(), choice.Rules[r].Pattern)) {
         deciding = r;
         break;
       }

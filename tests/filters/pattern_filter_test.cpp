@@ -75,6 +75,31 @@ TEST(PatternFilterTest, HeaderOfAnImapMessageIsItsFifthColumn) {
   EXPECT_EQ(f.Selected(), (Names{"1", "3"}));
 }
 
+// Senders encode subjects and names in whatever set they like; the filter matches
+// what the user reads, both for a typed pattern and for a filter file's rules.
+TEST(PatternFilterTest, EncodedFieldsMatchAsTheyRead) {
+  const std::vector<MessageItem> messages{
+      {"1", "From: =?koi8-r?b?8MXU0s/X?= <p@example.org>\r\nSubject: =?utf-8?q?Rechnung_f=C3=BCr_M=C3=A4rz?=\r\n\r\n"},
+      {"2", "From: =?utf-8?b?0J/QtdGC0YDQvtCy?= <p@example.org>\r\nSubject: =?iso-8859-1?q?Rechnung?=\r\n\r\n"},
+      {"3", "From: Ann <ann@example.org>\r\nSubject: =?utf-8?q?invoice?=\r\n\r\n"},
+  };
+  {
+    FilterFixture f;
+    f.Show(messages);
+    f.AnswerPattern("subject: rechnung für*");
+    f.Run();
+    EXPECT_EQ(f.Selected(), (Names{"1"}));
+  }
+  {
+    FilterFixture f;
+    f.Show(messages);
+    f.WriteFilter("rules.cvf", "select=from: Петров*\nunselect=subject:*f\xC3\xBCr*\n");
+    f.AnswerFilterFile(0);
+    f.Run();
+    EXPECT_EQ(f.Selected(), (Names{"2"}));
+  }
+}
+
 TEST(PatternFilterTest, DialogAndCancel) {
   for (int exit : {9, -1}) {
     FilterFixture f;
