@@ -93,6 +93,9 @@ class MailClient {
   // Messages whose DELE the server accepted since the login or the last RSET: the ones
   // a QUIT that fails leaves on the server.
   int DeletesPending() const { return deletes_pending_; }
+  // False once the connection of a logged-in session was cut, timed out or cancelled:
+  // such a session is never used again.
+  bool ConnectionWorks() const { return LoggedIn.load() != 0 && Socket.Handle >= 0 && Socket.Cancelled.load() == 0; }
 
   struct FreeDeleter {
     void operator()(int* p) const { std::free(p); }

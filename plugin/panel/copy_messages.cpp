@@ -4,7 +4,7 @@
 
 #include "api/plugin_api.h"
 #include "plugin/panel/corvane.h"
-#include "plugin/panel/imap_reopen.h"
+#include "plugin/panel/session_reopen.h"
 #include "plugin/shell/host_ui.h"
 #include "plugin/shell/input_box.h"
 #include "plugin/shell/message_file_name.h"
@@ -55,7 +55,7 @@ void CopyMessagesToFolder(Corvane* panel, bool move) {
   char folder[kInputBoxResultSize] = "";
   if (InputBox(title, prompt, "", folder) != 0 || folder[0] == '\0') return;
   if (move) panel->ClearCache();
-  if (!ReopenLostImapSession(panel)) return;
+  if (!ReopenLostSession(panel)) return;
 
   IMAP* imap = panel->Imap.get();
   // Only a move that copied and flagged a message expunges: a failed copy must leave

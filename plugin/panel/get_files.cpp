@@ -4,7 +4,7 @@
 #include "plugin/panel/corvane.h"
 #include "plugin/panel/download_name.h"
 #include "plugin/panel/imap_download.h"
-#include "plugin/panel/imap_reopen.h"
+#include "plugin/panel/session_reopen.h"
 #include "plugin/panel/overwrite_question.h"
 #include "plugin/panel/part_files.h"
 #include "plugin/panel/readable_view.h"
@@ -77,7 +77,7 @@ Step AskAboutExistingFile(bool pop3, int count, const PluginPanelItem& item, con
 int GetFilesOf(Corvane* panel, PluginPanelItem* items, int count, int move, char* destination, int op_mode) {
   if (panel->Parts) return GetPartFiles(panel, items, count, destination, op_mode);
   if (move) panel->ClearCache();
-  if (panel->Level == 0 || !ReopenLostImapSession(panel) || !SessionUsable(panel)) return 0;
+  if (panel->Level == 0 || !ReopenLostSession(panel) || !SessionUsable(panel)) return 0;
   const bool pop3 = panel->IsPop3Mailbox();
   const bool silent = (op_mode & OPM_SILENT) != 0;
 

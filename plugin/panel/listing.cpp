@@ -1,7 +1,7 @@
 #include "plugin/panel/listing.h"
 
 #include "plugin/panel/corvane.h"
-#include "plugin/panel/imap_reopen.h"
+#include "plugin/panel/session_reopen.h"
 #include "plugin/panel/listing_levels.h"
 #include "plugin/panel/message_folder.h"
 #include "plugin/panel/panel_items.h"
@@ -15,7 +15,7 @@ int GetFindDataOf(Corvane* panel, PluginPanelItem** items, int* count, int op_mo
   if (panel->Parts) return ListMessageParts(panel, items, count);
   // The host's file search never reaches a server; every other listing is an action
   // that may open a new connection in place of a lost one.
-  if ((op_mode & OPM_FIND) == 0) ReopenLostImapSession(panel);
+  if ((op_mode & OPM_FIND) == 0) ReopenLostSession(panel);
   if (panel->Level == 1 && panel->IsImapMailbox()) return ListFolders(panel, items, count, op_mode);
   if (panel->IsImapMailbox()) return ListImapMessages(panel, items, count);
   return ListPop3Messages(panel, items, count, op_mode);

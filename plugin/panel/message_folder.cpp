@@ -5,7 +5,7 @@
 #include "platform/code_page.h"
 #include "plugin/panel/corvane.h"
 #include "plugin/panel/imap_body_structure.h"
-#include "plugin/panel/imap_reopen.h"
+#include "plugin/panel/session_reopen.h"
 #include "plugin/shell/message_file_name.h"
 #include "plugin/panel/message_file_writer.h"
 #include "plugin/panel/message_identity.h"
@@ -109,7 +109,7 @@ int OpenMessageFolder(Corvane* panel) {
   if (!CurrentItem(panel, &item) || (item.FindData.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FALSE;
   const long number = MessageNumberOf(item.FindData.cFileName);
   if (number <= 0) return FALSE;
-  if (imap && !ReopenLostImapSession(panel)) return TRUE;
+  if (imap && !ReopenLostSession(panel)) return TRUE;
 
   auto folder = std::make_unique<MessageFolder>();
   folder->name = item.FindData.cFileName;

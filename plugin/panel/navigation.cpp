@@ -8,7 +8,7 @@
 #include "plugin/compose/connection_security.h"
 #include "plugin/panel/corvane.h"
 #include "plugin/panel/folder_names.h"
-#include "plugin/panel/imap_reopen.h"
+#include "plugin/panel/session_reopen.h"
 #include "plugin/panel/message_folder.h"
 #include "plugin/panel/panel_description.h"
 #include "plugin/shell/dialog_template.h"
@@ -107,7 +107,7 @@ int LeaveFolder(Corvane* panel) {
 
 int EnterFolder(Corvane* panel, const char* directory, const char* saved_name) {
   int selected = kImapConnectionFailed;
-  if (panel->IsImapMailbox() && panel->Imap && ReopenLostImapSession(panel)) {
+  if (panel->IsImapMailbox() && panel->Imap && ReopenLostSession(panel)) {
     char folder[kSelectedFolderSize];
     ServerFolderName(directory, folder, sizeof folder);
     selected = panel->Imap->Select(folder);

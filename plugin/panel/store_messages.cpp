@@ -8,7 +8,7 @@
 #include "plugin/compose/put_files.h"
 #include "plugin/mime/message_file.h"
 #include "plugin/panel/corvane.h"
-#include "plugin/panel/imap_reopen.h"
+#include "plugin/panel/session_reopen.h"
 #include "plugin/shell/host_ui.h"
 #include "plugin/shell/short_message.h"
 #include "plugin/shell/startup.h"
@@ -109,7 +109,7 @@ int PutOrStoreFiles(Corvane* panel, PluginPanelItem* items, int count) {
   }
 
   panel->ClearCache();
-  if (!ReopenLostImapSession(panel)) return 0;
+  if (!ReopenLostSession(panel)) return 0;
   for (int i = 0; i < count; ++i) {
     if (message[static_cast<size_t>(i)] && !StoreFile(panel, &items[i])) return 0;
   }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include "plugin/shell/startup.h"
 #include "plugin/shell/text.h"
 #include "tests/panel/panel_test_support.h"
+#include "tests/support/interrupting_relay.h"
 #include "tests/support/private_lock_folder.h"
 #include "tests/support/real_servers.h"
 
@@ -245,6 +247,37 @@ TEST_F(PanelPop3Test, DeleteAsksUnlessSilentAndF7BringsTheMessagesBack) {
   EXPECT_EQ(OnServer(), expected);
   EXPECT_EQ(panel().item_count(), all - 2);
   EXPECT_TRUE(harness.ui.screen().empty());
+}
+
+// The break key cuts a download in the middle of RETR; what the server still sends
+// could never be told from the next reply, so the session is not used again. The next
+// listing logs in anew on its own, without an error box and without Ctrl+R.
+TEST_F(PanelPop3Test, BreakInTheMiddleLeavesANewSessionForTheNextAction) {
+  corvane_test::InterruptingRelay relay(RealServerBench::dovecot().pop3_port());
+  AddMailbox({.name = "Relayed", .type = kMailboxPop3, .port = relay.port(), .login = user_, .password = "pw"});
+  Timeout = 3600;  // only the break key can end the stalled transfer
+  panel().Close();  // the mailboxes are read when the panel opens
+  ASSERT_TRUE(panel().Open());
+  ASSERT_EQ(panel().SetDirectory("Relayed"), TRUE) << Errors();
+  const int all = panel().item_count();
+
+  relay.HoldAfter(100000);
+  std::thread breaker([&] {
+    if (relay.WaitInterrupted(20000)) panel().ProcessEvent(FE_BREAK, nullptr);
+  });
+  EXPECT_EQ(Copy({"big-6"}, out.path()), 0);
+  breaker.join();
+  EXPECT_TRUE(harness.ui.Errors().empty()) << Errors();
+  EXPECT_FALSE(FileExists(out.File(NameOf("big-6"))));
+
+  relay.Pass();
+  harness.ui.Clear();
+  ASSERT_TRUE(panel().Read());
+  EXPECT_TRUE(harness.ui.Errors().empty()) << Errors();
+  EXPECT_EQ(panel().item_count(), all);
+  ASSERT_EQ(Copy({"plain-1"}, out.path()), 1) << Errors();
+  EXPECT_TRUE(ReadFile(out.File(NameOf("plain-1"))) == Seed("plain-1").content);
+  EXPECT_EQ(OnServer(), AllIds());
 }
 
 TEST_F(PanelPop3Test, OverwriteQuestionsAndSilentMode) {
