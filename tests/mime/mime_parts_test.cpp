@@ -113,9 +113,13 @@ TEST(MimeParts, AttachedMessageIsAFolderOfItsOwnParts) {
   ASSERT_EQ(outer[1].role, PartRole::kMessage);
   ASSERT_EQ(outer[1].part->children.size(), 1u);
   EXPECT_EQ(Names(outer[1].part->children[0]), (std::vector<std::string>{"message.txt", "figures.csv"}));
-  std::string inner = message.MessageBytes(*outer[1].part);
-  EXPECT_NE(inner.find("Subject: The report"), std::string::npos);
-  EXPECT_NE(inner.find("figures.csv"), std::string::npos);
+  // Copied out, the attached message is the bytes that stood in the message, its last
+  // line ended (the line end before the outer boundary belongs to the boundary).
+  const std::string whole = Fixture("attached.eml");
+  const size_t begin = whole.find("From: author@example.org");
+  const size_t end = whole.find("\n--OUT--");
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(message.MessageBytes(*outer[1].part), whole.substr(begin, end - begin) + "\n");
 }
 
 TEST(MimeParts, NamesFromMessagesAreSafeFileNames) {
