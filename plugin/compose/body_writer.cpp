@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@
 #include "plugin/compose/header_encoding.h"
 #include "plugin/compose/message_headers.h"
 #include "plugin/compose/send_context.h"
-#include "plugin/compose/source_lines.h"
+#include "plugin/compose/text_line_splitter.h"
 #include "plugin/shell/base64.h"
 #include "plugin/shell/host_ui.h"
 #include "plugin/shell/progress.h"
@@ -63,12 +64,35 @@ struct ByteMap {
   }
 };
 
+// The progress window is drawn again after each block of the source rather than after
+// each line: a drawing costs the host far more than a line costs to send.
+class ProgressPace {
+ public:
+  explicit ProgressPace(Progress* progress) : progress_(progress) {}
+  void Add(int64_t bytes) {
+    done_ += bytes;
+    if (drawn_ < 0 || done_ - drawn_ >= static_cast<int64_t>(kSourceBlock)) Draw();
+  }
+  // The last count, unless it is already shown.
+  void Finish() {
+    if (drawn_ != done_) Draw();
+  }
+
+ private:
+  void Draw() {
+    progress_->Update(done_);
+    drawn_ = done_;
+  }
+  Progress* progress_;
+  int64_t done_ = 0;
+  int64_t drawn_ = -1;
+};
+
 struct BodyState {
   SendContext* send;
   OutgoingMessage* message;
   ByteMap map;
-  Progress* progress;
-  int64_t done = 0;
+  ProgressPace pace;
 };
 
 bool IsTextKind(int kind) { return kind == kKindPlainText || kind == kKindHtmlText; }
@@ -77,8 +101,6 @@ bool IsTextKind(int kind) { return kind == kKindPlainText || kind == kKindHtmlTe
 // or LF inside it (an editor line may hold one) ends a line as well, so that every
 // line the server sees is one the dot-stuffing looked at.
 bool SendTextLine(BodyState& state, const char* text, size_t length) {
-  state.done += static_cast<int64_t>(length);
-  state.progress->Update(state.done);
   std::string whole;
   if (state.map.whole_lines) {
     platform::ConvertBetween(std::string_view(text, length), state.map.from_set.c_str(), state.map.to_set.c_str(),
@@ -130,13 +152,15 @@ bool WriteAttachmentPartHeader(BodyState& state, const char* source_name) {
 
 bool WriteTextLines(BodyState& state, std::FILE* file) {
   if (file != nullptr) {
-    SourceLines lines(file, true);
-    char text[kBodyLineMax + 1];
-    size_t length;
-    while (lines.Next(text, kBodyLineMax, &length)) {
-      if (!SendTextLine(state, text, length)) return false;
+    TextLineSplitter lines(kBodyLineMax, [&](const char* text, size_t length) { return SendTextLine(state, text, length); });
+    std::unique_ptr<char[]> block(new char[kSourceBlock]);
+    for (;;) {
+      const size_t got = std::fread(block.get(), 1, kSourceBlock, file);
+      if (got > 0 && !lines.Feed(block.get(), got)) return false;
+      state.pace.Add(static_cast<int64_t>(got));
+      if (got < kSourceBlock) break;
     }
-    return true;
+    return lines.Finish();
   }
   const char* text;
   int length;
@@ -144,26 +168,35 @@ bool WriteTextLines(BodyState& state, std::FILE* file) {
     // The host's text is valid until the next editor request: sent from a copy.
     std::vector<char> copy(text, text + length);
     if (!SendTextLine(state, copy.data(), copy.size())) return false;
+    state.pace.Add(length);
   }
   return true;
 }
 
+// Base64 lines of kBase64Block source bytes each, read in blocks of whole lines; the
+// last line holds what is left (none: an empty line).
 bool WriteBase64Lines(BodyState& state, std::FILE* file) {
+  constexpr size_t kLinesPerBlock = kSourceBlock / kBase64Block + 1;
+  constexpr size_t kBlockSize = kLinesPerBlock * kBase64Block;
   const bool convert = state.message->Kind != kKindAttachment;
+  std::unique_ptr<unsigned char[]> block(new unsigned char[kBlockSize]);
   for (;;) {
-    unsigned char block[kBase64Block];
-    const size_t got = file != nullptr ? std::fread(block, 1, sizeof(block), file)
-                                       : ReadEditorStream(&state.send->Editor, block, sizeof(block));
+    const size_t got = file != nullptr ? std::fread(block.get(), 1, kBlockSize, file)
+                                       : ReadEditorStream(&state.send->Editor, block.get(), kBlockSize);
     if (convert) {
       for (size_t i = 0; i < got; ++i) block[i] = state.map.to[block[i]];
     }
-    state.done += static_cast<int64_t>(got);
-    state.progress->Update(state.done);
-    char line[Base64EncodedSize(kBase64Block) + 2];
-    EncodeBase64(block, got, line, sizeof(line));
-    AppendText(line, "\r\n");
-    if (!SendDataLine(state.send, line)) return false;
-    if (got < sizeof(block)) return true;
+    const bool last = got < kBlockSize;
+    for (size_t at = 0; at < got || (last && at == got); at += kBase64Block) {
+      const size_t count = got - at < kBase64Block ? got - at : kBase64Block;
+      char line[Base64EncodedSize(kBase64Block) + 2];
+      EncodeBase64(block.get() + at, count, line, sizeof(line));
+      AppendText(line, "\r\n");
+      if (!SendDataLine(state.send, line)) return false;
+      if (count < kBase64Block) break;
+    }
+    state.pace.Add(static_cast<int64_t>(got));
+    if (last) return true;
   }
 }
 
@@ -178,7 +211,7 @@ int WriteBody(SendContext* send, std::FILE* file, OutgoingMessage* message, cons
   if (size == 0) size = EditorTextSize();
   Progress progress(size > INT_MAX ? INT_MAX : static_cast<int>(size), source_name);
   BodyState state{send, message, ByteMap(send->Charsets, message->SourceCharset, message->TargetCharset),
-                  &progress};
+                  ProgressPace(&progress)};
   if (file != nullptr && message->BodyStart != 0) fseeko(file, static_cast<off_t>(message->BodyStart), SEEK_SET);
 
   bool sent;
@@ -189,6 +222,7 @@ int WriteBody(SendContext* send, std::FILE* file, OutgoingMessage* message, cons
     const bool part = message->PartState == kStepAttachment || message->PartState == kStepTextPart;
     sent = (!part || WriteAttachmentPartHeader(state, source_name)) && WriteBase64Lines(state, file);
   }
+  state.pace.Finish();
   if (!sent) {
     ShowError(send->Smtp ? send->Smtp->LastError() : Msg(164));
     return -1;

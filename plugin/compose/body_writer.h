@@ -15,6 +15,9 @@ class SendContext;
 // The longest text line sent: 998 characters and CR LF, the limit of SMTP.
 inline constexpr size_t kBodyLineMax = 998;
 inline constexpr size_t kBase64Block = 57;
+// A file is read in blocks of this size (Base64: of the whole lines that fill it), so
+// memory stays the same whatever the size of the file.
+inline constexpr size_t kSourceBlock = 1 << 16;
 
 // Writes the body (step 0) or the part (steps 2 and 3) of the message from the open
 // file, or from the editor text when `file` is null, starting at BodyStart. `size` is

@@ -34,8 +34,15 @@ struct Scan {
   bool Decided() const { return control && high && sampled == kAnalysisSampleSize; }
 };
 
+// Read in blocks until the end or until nothing more can change the result.
 void ScanFile(std::FILE* file, Scan* scan) {
-  for (int c; !scan->Decided() && (c = std::getc(file)) != EOF;) scan->Add(static_cast<unsigned char>(c));
+  constexpr size_t kBlock = 1 << 16;
+  std::unique_ptr<unsigned char[]> block(new unsigned char[kBlock]);
+  while (!scan->Decided()) {
+    const size_t got = std::fread(block.get(), 1, kBlock, file);
+    for (size_t i = 0; i < got && !scan->Decided(); ++i) scan->Add(block[i]);
+    if (got < kBlock) return;
+  }
 }
 
 void ScanEditor(Scan* scan) {
