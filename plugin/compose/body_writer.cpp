@@ -152,7 +152,8 @@ bool WriteAttachmentPartHeader(BodyState& state, const char* source_name) {
 
 bool WriteTextLines(BodyState& state, std::FILE* file) {
   if (file != nullptr) {
-    TextLineSplitter lines(kBodyLineMax, [&](const char* text, size_t length) { return SendTextLine(state, text, length); });
+    TextLineSplitter lines(kBodyLineMax,
+                           [&](const char* text, size_t length) { return SendTextLine(state, text, length); });
     std::unique_ptr<char[]> block(new char[kSourceBlock]);
     for (;;) {
       const size_t got = std::fread(block.get(), 1, kSourceBlock, file);
@@ -222,7 +223,7 @@ int WriteBody(SendContext* send, std::FILE* file, OutgoingMessage* message, cons
     const bool part = message->PartState == kStepAttachment || message->PartState == kStepTextPart;
     sent = (!part || WriteAttachmentPartHeader(state, source_name)) && WriteBase64Lines(state, file);
   }
-  state.pace.Finish();
+  if (sent) state.pace.Finish();
   if (!sent) {
     ShowError(send->Smtp ? send->Smtp->LastError() : Msg(164));
     return -1;

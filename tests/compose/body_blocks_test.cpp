@@ -83,7 +83,8 @@ std::string TextWithFeatureOnEdges(const std::string& feature, int blocks) {
     const size_t target = static_cast<size_t>(edge) * kSourceBlock - shift;
     while (text.size() + 100 < target) {
       ++filler;
-      text += (filler % 7 == 0 ? "." : "") + std::string(static_cast<size_t>(filler % 61), 'w') + std::to_string(filler) + "\n";
+      const std::string dot = filler % 7 == 0 ? "." : "";
+      text += dot + std::string(static_cast<size_t>(filler % 61), 'w') + std::to_string(filler) + "\n";
     }
     if (text.size() < target) text += std::string(target - text.size() - 1, 'p') + "\n";
     text += feature;
