@@ -33,15 +33,28 @@ struct ByteMap {
   unsigned char to[256];
   bool whole_lines = false;
   std::string from_set, to_set;
+  // The source text is UTF-8; the text sent is UTF-8. A line is never cut inside one
+  // of their characters.
+  bool utf8_in = false, utf8_out = false;
   ByteMap(const CharsetTable* table, const char* source, const char* target) {
+    utf8_in = IsUtf8(IconvName(source));
     if (NeedsIconv(table, source, target)) {
       whole_lines = true;
       from_set = IconvName(source);
       to_set = IconvName(target);
       for (int b = 0; b < 256; ++b) to[b] = static_cast<unsigned char>(b);
+      utf8_out = IsUtf8(to_set);
       return;
     }
-    for (int b = 0; b < 256; ++b) to[b] = ConvertChar(table, static_cast<unsigned char>(b), source, target);
+    bool same = true;
+    for (int b = 0; b < 256; ++b) {
+      to[b] = ConvertChar(table, static_cast<unsigned char>(b), source, target);
+      same = same && to[b] == b;
+    }
+    utf8_out = same && utf8_in;
+  }
+  static bool IsUtf8(const std::string& name) {
+    return CompareNoCase(name.c_str(), "utf-8") == 0 || CompareNoCase(name.c_str(), "utf8") == 0;
   }
   // The console's own text has no name of its own: on the UTF-8 page it is UTF-8.
   static std::string IconvName(const char* name) {
@@ -117,6 +130,10 @@ bool SendTextLine(BodyState& state, const char* text, size_t length) {
     size_t at = start;
     do {
       size_t piece = end - at < kBodyLineMax ? end - at : kBodyLineMax;
+      if (state.map.utf8_out && piece < end - at) {
+        const size_t whole = platform::Utf8CutLength(std::string_view(text + at, end - at), kBodyLineMax);
+        if (whole > 0) piece = whole;
+      }
       for (size_t i = 0; i < piece; ++i) line[i] = converted(at + i);
       line[piece] = '\r';
       line[piece + 1] = '\n';
@@ -152,7 +169,7 @@ bool WriteAttachmentPartHeader(BodyState& state, const char* source_name) {
 
 bool WriteTextLines(BodyState& state, std::FILE* file) {
   if (file != nullptr) {
-    TextLineSplitter lines(kBodyLineMax,
+    TextLineSplitter lines(kBodyLineMax, state.map.utf8_in,
                            [&](const char* text, size_t length) { return SendTextLine(state, text, length); });
     std::unique_ptr<char[]> block(new char[kSourceBlock]);
     for (;;) {

@@ -14,10 +14,33 @@ const char* FindLineEnd(const char* at, const char* end) {
   return end;
 }
 
+// How many bytes at the end of the piece begin a UTF-8 character whose remaining bytes
+// lie beyond it (0 when the piece ends on a character boundary or is not UTF-8).
+size_t UnfinishedCharacter(const char* piece, size_t length) {
+  for (size_t back = 1; back <= 3 && back <= length; ++back) {
+    const unsigned char c = static_cast<unsigned char>(piece[length - back]);
+    if ((c & 0xC0) == 0x80) continue;
+    const size_t needed = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    return needed > back && back < length ? back : 0;
+  }
+  return 0;
+}
+
 }  // namespace
 
-TextLineSplitter::TextLineSplitter(size_t limit, LineSink sink) : limit_(limit), sink_(std::move(sink)) {
+TextLineSplitter::TextLineSplitter(size_t limit, bool utf8, LineSink sink)
+    : limit_(limit), utf8_(utf8), sink_(std::move(sink)) {
   piece_.reserve(limit_);
+}
+
+bool TextLineSplitter::EmitFull(const char* text) {
+  const size_t tail = utf8_ ? UnfinishedCharacter(text, limit_) : 0;
+  if (!Emit(text, limit_ - tail)) return false;
+  // A piece cut short of the limit is followed by its own tail, never by a line end.
+  after_full_ = tail == 0;
+  std::string rest(text + limit_ - tail, tail);
+  piece_.swap(rest);
+  return true;
 }
 
 bool TextLineSplitter::Feed(const char* bytes, size_t length) {
@@ -62,14 +85,13 @@ bool TextLineSplitter::Feed(const char* bytes, size_t length) {
       // A full piece.
       bool sent;
       if (piece_.empty()) {
-        sent = Emit(at, room);
+        sent = EmitFull(at);
       } else {
         piece_.append(at, stop);
-        sent = Emit(piece_.data(), piece_.size());
-        piece_.clear();
+        const std::string full = std::move(piece_);
+        sent = EmitFull(full.data());
       }
       if (!sent) return false;
-      after_full_ = true;
       at = stop;
       continue;
     }

@@ -2,6 +2,7 @@
 // on the edge of a block (a dot line, a CR LF cut in two, a CR alone, a line longer
 // than 998 characters, a line of exactly 998) must arrive as the same bytes as the
 // text's lines sent one by one, and the saved copy must be those lines unstuffed.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,8 +27,9 @@ using corvane_test::ScriptedPeer;
 
 // The body as its lines sent one at a time: LF, CR LF and a CR alone end a line, a
 // line goes in pieces of 998 characters (an empty line as one empty piece), a piece
-// starting with "." gets another in front, and every piece ends with CR LF.
-std::string LineByLine(const std::string& text) {
+// starting with "." gets another in front, and every piece ends with CR LF. In UTF-8
+// text a piece ends before a character it cannot hold whole.
+std::string LineByLine(const std::string& text, bool utf8 = false) {
   std::string out;
   auto emit = [&](const std::string& piece) {
     if (!piece.empty() && piece[0] == '.') out += '.';
@@ -38,7 +40,14 @@ std::string LineByLine(const std::string& text) {
     while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
     const std::string line = text.substr(at, end - at);
     if (line.empty()) emit(line);
-    for (size_t piece = 0; piece < line.size(); piece += kBodyLineMax) emit(line.substr(piece, kBodyLineMax));
+    for (size_t piece = 0; piece < line.size();) {
+      size_t length = std::min(kBodyLineMax, line.size() - piece);
+      while (utf8 && piece + length < line.size() && (static_cast<unsigned char>(line[piece + length]) & 0xC0) == 0x80) {
+        --length;
+      }
+      emit(line.substr(piece, length));
+      piece += length;
+    }
     at = end;
     if (at < text.size()) at += text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? 2 : 1;
   }
@@ -185,6 +194,23 @@ TEST_F(BodyBlocksTest, TextLinesCutByBlockEdgesArriveAsTheLinesSentOneByOne) {
     const std::string text = TextWithFeatureOnEdges(c.feature, 40);
     SendAndCompare(&message, Source("big.txt", text), head, LineByLine(text));
   }
+}
+
+TEST_F(BodyBlocksTest, Utf8LinesLongerThan998AreCutBetweenCharactersAcrossBlockEdges) {
+  const std::string head = Crlf(
+      "Date: <date>\nFrom: Test Sender <sender@corvane.test>\nReply-To: Test Sender <sender@corvane.test>\n"
+      "To: ann@example.org\nSubject: Big\nX-Mailer: Corvane v0.1 (build 1)\nMime-Version: 1.0\n"
+      "Content-Type: text/plain; charset=utf-8\nContent-Transfer-Encoding: 8bit\n\n");
+  // Two-, three- and four-byte characters after one ASCII byte, so that the cuts at 998
+  // bytes and the block edges fall inside them.
+  std::string line = "a";
+  for (int i = 0; i < 300; ++i) line += "\xD0\xB6\xE2\x82\xAC\xF0\x9F\x98\x80";
+  OutgoingMessage message;
+  Prepare(&message, kKindPlainText, 8);
+  CopyText(message.SourceCharset, "utf-8");
+  CopyText(message.TargetCharset, "utf-8");
+  const std::string text = TextWithFeatureOnEdges(line + "\n", 12);
+  SendAndCompare(&message, Source("big.txt", text), head, LineByLine(text, true));
 }
 
 TEST_F(BodyBlocksTest, Base64BodiesOfManyBlocksArriveAsTheirLines) {
