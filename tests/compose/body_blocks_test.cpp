@@ -42,9 +42,10 @@ std::string LineByLine(const std::string& text, bool utf8 = false) {
     if (line.empty()) emit(line);
     for (size_t piece = 0; piece < line.size();) {
       size_t length = std::min(kBodyLineMax, line.size() - piece);
-      while (utf8 && piece + length < line.size() && (static_cast<unsigned char>(line[piece + length]) & 0xC0) == 0x80) {
-        --length;
-      }
+      auto continues = [&](size_t at) {
+        return at < line.size() && (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80;
+      };
+      while (utf8 && continues(piece + length)) --length;
       emit(line.substr(piece, length));
       piece += length;
     }
