@@ -191,30 +191,85 @@ bool WriteTextLines(BodyState& state, std::FILE* file) {
   return true;
 }
 
-// Base64 lines of kBase64Block source bytes each, read in blocks of whole lines; the
-// last line holds what is left (none: an empty line).
-bool WriteBase64Lines(BodyState& state, std::FILE* file) {
-  constexpr size_t kLinesPerBlock = kSourceBlock / kBase64Block + 1;
-  constexpr size_t kBlockSize = kLinesPerBlock * kBase64Block;
-  const bool convert = state.message->Kind != kKindAttachment;
-  std::unique_ptr<unsigned char[]> block(new unsigned char[kBlockSize]);
-  for (;;) {
-    const size_t got = file != nullptr ? std::fread(block.get(), 1, kBlockSize, file)
-                                       : ReadEditorStream(&state.send->Editor, block.get(), kBlockSize);
-    if (convert) {
-      for (size_t i = 0; i < got; ++i) block[i] = state.map.to[block[i]];
+// Bytes to be sent as Base64 lines of kBase64Block bytes each; the last line holds what
+// is left (none: an empty line).
+class Base64Lines {
+ public:
+  explicit Base64Lines(SendContext* send) : send_(send) {}
+  bool Add(const unsigned char* bytes, size_t count) {
+    while (count > 0) {
+      const size_t take = count < kBase64Block - held_ ? count : kBase64Block - held_;
+      std::memcpy(line_bytes_ + held_, bytes, take);
+      held_ += take;
+      bytes += take;
+      count -= take;
+      if (held_ == kBase64Block && !SendLine()) return false;
     }
-    const bool last = got < kBlockSize;
-    for (size_t at = 0; at < got || (last && at == got); at += kBase64Block) {
-      const size_t count = got - at < kBase64Block ? got - at : kBase64Block;
-      char line[Base64EncodedSize(kBase64Block) + 2];
-      EncodeBase64(block.get() + at, count, line, sizeof(line));
-      AppendText(line, "\r\n");
-      if (!SendDataLine(state.send, line)) return false;
-      if (count < kBase64Block) break;
+    return true;
+  }
+  bool Finish() { return SendLine(); }
+
+ private:
+  bool SendLine() {
+    char line[Base64EncodedSize(kBase64Block) + 2];
+    EncodeBase64(line_bytes_, held_, line, sizeof(line));
+    AppendText(line, "\r\n");
+    held_ = 0;
+    return SendDataLine(send_, line);
+  }
+  SendContext* send_;
+  unsigned char line_bytes_[kBase64Block];
+  size_t held_ = 0;
+};
+
+// How much of a block converts by itself: up to its last line end, else up to the last
+// whole UTF-8 character of UTF-8 text, else all of it. The rest waits for the next block.
+size_t ConvertibleLength(const unsigned char* block, size_t count, bool utf8, bool last) {
+  if (last) return count;
+  for (size_t at = count; at > 0; --at) {
+    if (block[at - 1] == '\n') return at;
+  }
+  if (!utf8) return count;
+  for (size_t back = 1; back <= 3 && back <= count; ++back) {
+    const unsigned char c = block[count - back];
+    if ((c & 0xC0) == 0x80) continue;
+    const size_t needed = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    return needed > back ? count - back : count;
+  }
+  return count;
+}
+
+// The body in Base64, read in blocks. Text is converted into the target set first: byte
+// by byte through the map, or with iconv a block of whole lines at a time.
+bool WriteBase64Lines(BodyState& state, std::FILE* file) {
+  const bool text = state.message->Kind != kKindAttachment;
+  const bool whole = text && state.map.whole_lines;
+  Base64Lines lines(state.send);
+  std::unique_ptr<unsigned char[]> block(new unsigned char[kSourceBlock]);
+  size_t held = 0;  // bytes of the last block that wait for the rest of their line
+  std::string converted;
+  for (;;) {
+    const size_t room = kSourceBlock - held;
+    const size_t got = file != nullptr ? std::fread(block.get() + held, 1, room, file)
+                                       : ReadEditorStream(&state.send->Editor, block.get() + held, room);
+    const bool last = got < room;
+    const size_t count = held + got;
+    if (whole) {
+      const size_t ready = ConvertibleLength(block.get(), count, state.map.utf8_in, last);
+      converted.clear();
+      platform::ConvertBetween(std::string_view(reinterpret_cast<const char*>(block.get()), ready),
+                               state.map.from_set.c_str(), state.map.to_set.c_str(), &converted);
+      if (!lines.Add(reinterpret_cast<const unsigned char*>(converted.data()), converted.size())) return false;
+      held = count - ready;
+      std::memmove(block.get(), block.get() + ready, held);
+    } else {
+      if (text) {
+        for (size_t i = 0; i < count; ++i) block[i] = state.map.to[block[i]];
+      }
+      if (!lines.Add(block.get(), count)) return false;
     }
     state.pace.Add(static_cast<int64_t>(got));
-    if (last) return true;
+    if (last) return lines.Finish();
   }
 }
 

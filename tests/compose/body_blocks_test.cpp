@@ -2,6 +2,8 @@
 // on the edge of a block (a dot line, a CR LF cut in two, a CR alone, a line longer
 // than 998 characters, a line of exactly 998) must arrive as the same bytes as the
 // text's lines sent one by one, and the saved copy must be those lines unstuffed.
+// Base64 text converted with iconv across block edges arrives as the whole text
+// converted at once.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -230,6 +232,37 @@ TEST_F(BodyBlocksTest, Base64BodiesOfManyBlocksArriveAsTheirLines) {
         "Content-Type: application/octet-stream; name=\"big.bin\"\nContent-Transfer-Encoding: Base64\n"
         "Content-Disposition: attachment; filename=\"big.bin\"\n\n");
     SendAndCompare(&message, Source("big.bin", bytes), head, corvane_test::Base64Lines(bytes));
+  }
+}
+
+TEST_F(BodyBlocksTest, Base64TextOfManyBlocksIsConvertedIntoTheTargetSet) {
+  const std::string russian = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xD0\xBC\xD0\xB8\xD1\x80";
+  std::string lines, one_line;
+  for (int i = 0; lines.size() < 3 * kSourceBlock; ++i) lines += russian + " " + std::to_string(i) + "\n";
+  for (int i = 0; one_line.size() < 3 * kSourceBlock; ++i) one_line += russian + " ";
+  struct Case {
+    const char* what;
+    const char* source_set;
+    const char* target_set;
+    std::string text;  // in the source set
+    std::string sent;  // in the target set
+  } cases[] = {
+      {"UTF-8 lines into KOI8-R", "utf-8", "koi8-r", lines, corvane_test::FromUtf8(lines, "KOI8-R")},
+      {"one UTF-8 line of three blocks into KOI8-R", "utf-8", "koi8-r", one_line,
+       corvane_test::FromUtf8(one_line, "KOI8-R")},
+      {"KOI8-R lines into UTF-8", "koi8-r", "utf-8", corvane_test::FromUtf8(lines, "KOI8-R"), lines},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OutgoingMessage message;
+    Prepare(&message, kKindPlainBase64, 8);
+    CopyText(message.SourceCharset, c.source_set);
+    CopyText(message.TargetCharset, c.target_set);
+    const std::string head = Crlf(
+        "Date: <date>\nFrom: Test Sender <sender@corvane.test>\nReply-To: Test Sender <sender@corvane.test>\n"
+        "To: ann@example.org\nSubject: Big\nX-Mailer: Corvane v0.1 (build 1)\nMime-Version: 1.0\n"
+        "Content-Type: text/plain; charset=" + std::string(c.target_set) + "\nContent-Transfer-Encoding: Base64\n\n");
+    SendAndCompare(&message, Source("big.txt", c.text), head, corvane_test::Base64Lines(c.sent));
   }
 }
 
