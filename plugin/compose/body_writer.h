@@ -1,6 +1,8 @@
 // The body of a single-part message, or one part of a multipart message, read from
-// its source and written onto the SMTP session: text kinds as lines converted into
-// the target set, the other kinds as Base64 lines of 57 source bytes each.
+// its source in blocks and written onto the SMTP session as it is read: text kinds as
+// lines converted into the target set, the other kinds as Base64 lines of 57 bytes
+// each (Base64 text converted into the target set first). Memory holds a block and a
+// line, whatever the size of the source.
 #pragma once
 
 #include <cstdint>
