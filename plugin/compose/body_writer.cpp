@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@
 #include "plugin/compose/header_encoding.h"
 #include "plugin/compose/message_headers.h"
 #include "plugin/compose/send_context.h"
-#include "plugin/compose/source_lines.h"
+#include "plugin/compose/text_line_splitter.h"
 #include "plugin/shell/base64.h"
 #include "plugin/shell/host_ui.h"
 #include "plugin/shell/progress.h"
@@ -32,15 +33,28 @@ struct ByteMap {
   unsigned char to[256];
   bool whole_lines = false;
   std::string from_set, to_set;
+  // The source text is UTF-8; the text sent is UTF-8. A line is never cut inside one
+  // of their characters.
+  bool utf8_in = false, utf8_out = false;
   ByteMap(const CharsetTable* table, const char* source, const char* target) {
+    utf8_in = IsUtf8(IconvName(source));
     if (NeedsIconv(table, source, target)) {
       whole_lines = true;
       from_set = IconvName(source);
       to_set = IconvName(target);
       for (int b = 0; b < 256; ++b) to[b] = static_cast<unsigned char>(b);
+      utf8_out = IsUtf8(to_set);
       return;
     }
-    for (int b = 0; b < 256; ++b) to[b] = ConvertChar(table, static_cast<unsigned char>(b), source, target);
+    bool same = true;
+    for (int b = 0; b < 256; ++b) {
+      to[b] = ConvertChar(table, static_cast<unsigned char>(b), source, target);
+      same = same && to[b] == b;
+    }
+    utf8_out = same && utf8_in;
+  }
+  static bool IsUtf8(const std::string& name) {
+    return CompareNoCase(name.c_str(), "utf-8") == 0 || CompareNoCase(name.c_str(), "utf8") == 0;
   }
   // The console's own text has no name of its own: on the UTF-8 page it is UTF-8.
   static std::string IconvName(const char* name) {
@@ -63,12 +77,35 @@ struct ByteMap {
   }
 };
 
+// The progress window is drawn again after each block of the source rather than after
+// each line: a drawing costs the host far more than a line costs to send.
+class ProgressPace {
+ public:
+  explicit ProgressPace(Progress* progress) : progress_(progress) {}
+  void Add(int64_t bytes) {
+    done_ += bytes;
+    if (drawn_ < 0 || done_ - drawn_ >= static_cast<int64_t>(kSourceBlock)) Draw();
+  }
+  // The last count, unless it is already shown.
+  void Finish() {
+    if (drawn_ != done_) Draw();
+  }
+
+ private:
+  void Draw() {
+    progress_->Update(done_);
+    drawn_ = done_;
+  }
+  Progress* progress_;
+  int64_t done_ = 0;
+  int64_t drawn_ = -1;
+};
+
 struct BodyState {
   SendContext* send;
   OutgoingMessage* message;
   ByteMap map;
-  Progress* progress;
-  int64_t done = 0;
+  ProgressPace pace;
 };
 
 bool IsTextKind(int kind) { return kind == kKindPlainText || kind == kKindHtmlText; }
@@ -77,8 +114,6 @@ bool IsTextKind(int kind) { return kind == kKindPlainText || kind == kKindHtmlTe
 // or LF inside it (an editor line may hold one) ends a line as well, so that every
 // line the server sees is one the dot-stuffing looked at.
 bool SendTextLine(BodyState& state, const char* text, size_t length) {
-  state.done += static_cast<int64_t>(length);
-  state.progress->Update(state.done);
   std::string whole;
   if (state.map.whole_lines) {
     platform::ConvertBetween(std::string_view(text, length), state.map.from_set.c_str(), state.map.to_set.c_str(),
@@ -95,6 +130,10 @@ bool SendTextLine(BodyState& state, const char* text, size_t length) {
     size_t at = start;
     do {
       size_t piece = end - at < kBodyLineMax ? end - at : kBodyLineMax;
+      if (state.map.utf8_out && piece < end - at) {
+        const size_t whole = platform::Utf8CutLength(std::string_view(text + at, end - at), kBodyLineMax);
+        if (whole > 0) piece = whole;
+      }
       for (size_t i = 0; i < piece; ++i) line[i] = converted(at + i);
       line[piece] = '\r';
       line[piece + 1] = '\n';
@@ -130,13 +169,16 @@ bool WriteAttachmentPartHeader(BodyState& state, const char* source_name) {
 
 bool WriteTextLines(BodyState& state, std::FILE* file) {
   if (file != nullptr) {
-    SourceLines lines(file, true);
-    char text[kBodyLineMax + 1];
-    size_t length;
-    while (lines.Next(text, kBodyLineMax, &length)) {
-      if (!SendTextLine(state, text, length)) return false;
+    TextLineSplitter lines(kBodyLineMax, state.map.utf8_in,
+                           [&](const char* text, size_t length) { return SendTextLine(state, text, length); });
+    std::unique_ptr<char[]> block(new char[kSourceBlock]);
+    for (;;) {
+      const size_t got = std::fread(block.get(), 1, kSourceBlock, file);
+      if (got > 0 && !lines.Feed(block.get(), got)) return false;
+      state.pace.Add(static_cast<int64_t>(got));
+      if (got < kSourceBlock) break;
     }
-    return true;
+    return lines.Finish();
   }
   const char* text;
   int length;
@@ -144,26 +186,90 @@ bool WriteTextLines(BodyState& state, std::FILE* file) {
     // The host's text is valid until the next editor request: sent from a copy.
     std::vector<char> copy(text, text + length);
     if (!SendTextLine(state, copy.data(), copy.size())) return false;
+    state.pace.Add(length);
   }
   return true;
 }
 
-bool WriteBase64Lines(BodyState& state, std::FILE* file) {
-  const bool convert = state.message->Kind != kKindAttachment;
-  for (;;) {
-    unsigned char block[kBase64Block];
-    const size_t got = file != nullptr ? std::fread(block, 1, sizeof(block), file)
-                                       : ReadEditorStream(&state.send->Editor, block, sizeof(block));
-    if (convert) {
-      for (size_t i = 0; i < got; ++i) block[i] = state.map.to[block[i]];
+// Bytes to be sent as Base64 lines of kBase64Block bytes each; the last line holds what
+// is left (none: an empty line).
+class Base64Lines {
+ public:
+  explicit Base64Lines(SendContext* send) : send_(send) {}
+  bool Add(const unsigned char* bytes, size_t count) {
+    while (count > 0) {
+      const size_t take = count < kBase64Block - held_ ? count : kBase64Block - held_;
+      std::memcpy(line_bytes_ + held_, bytes, take);
+      held_ += take;
+      bytes += take;
+      count -= take;
+      if (held_ == kBase64Block && !SendLine()) return false;
     }
-    state.done += static_cast<int64_t>(got);
-    state.progress->Update(state.done);
+    return true;
+  }
+  bool Finish() { return SendLine(); }
+
+ private:
+  bool SendLine() {
     char line[Base64EncodedSize(kBase64Block) + 2];
-    EncodeBase64(block, got, line, sizeof(line));
+    EncodeBase64(line_bytes_, held_, line, sizeof(line));
     AppendText(line, "\r\n");
-    if (!SendDataLine(state.send, line)) return false;
-    if (got < sizeof(block)) return true;
+    held_ = 0;
+    return SendDataLine(send_, line);
+  }
+  SendContext* send_;
+  unsigned char line_bytes_[kBase64Block];
+  size_t held_ = 0;
+};
+
+// How much of a block converts by itself: up to its last line end, else up to the last
+// whole UTF-8 character of UTF-8 text, else all of it. The rest waits for the next block.
+size_t ConvertibleLength(const unsigned char* block, size_t count, bool utf8, bool last) {
+  if (last) return count;
+  for (size_t at = count; at > 0; --at) {
+    if (block[at - 1] == '\n') return at;
+  }
+  if (!utf8) return count;
+  for (size_t back = 1; back <= 3 && back <= count; ++back) {
+    const unsigned char c = block[count - back];
+    if ((c & 0xC0) == 0x80) continue;
+    const size_t needed = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    return needed > back ? count - back : count;
+  }
+  return count;
+}
+
+// The body in Base64, read in blocks. Text is converted into the target set first: byte
+// by byte through the map, or with iconv a block of whole lines at a time.
+bool WriteBase64Lines(BodyState& state, std::FILE* file) {
+  const bool text = state.message->Kind != kKindAttachment;
+  const bool whole = text && state.map.whole_lines;
+  Base64Lines lines(state.send);
+  std::unique_ptr<unsigned char[]> block(new unsigned char[kSourceBlock]);
+  size_t held = 0;  // bytes of the last block that wait for the rest of their line
+  std::string converted;
+  for (;;) {
+    const size_t room = kSourceBlock - held;
+    const size_t got = file != nullptr ? std::fread(block.get() + held, 1, room, file)
+                                       : ReadEditorStream(&state.send->Editor, block.get() + held, room);
+    const bool last = got < room;
+    const size_t count = held + got;
+    if (whole) {
+      const size_t ready = ConvertibleLength(block.get(), count, state.map.utf8_in, last);
+      converted.clear();
+      platform::ConvertBetween(std::string_view(reinterpret_cast<const char*>(block.get()), ready),
+                               state.map.from_set.c_str(), state.map.to_set.c_str(), &converted);
+      if (!lines.Add(reinterpret_cast<const unsigned char*>(converted.data()), converted.size())) return false;
+      held = count - ready;
+      std::memmove(block.get(), block.get() + ready, held);
+    } else {
+      if (text) {
+        for (size_t i = 0; i < count; ++i) block[i] = state.map.to[block[i]];
+      }
+      if (!lines.Add(block.get(), count)) return false;
+    }
+    state.pace.Add(static_cast<int64_t>(got));
+    if (last) return lines.Finish();
   }
 }
 
@@ -178,7 +284,7 @@ int WriteBody(SendContext* send, std::FILE* file, OutgoingMessage* message, cons
   if (size == 0) size = EditorTextSize();
   Progress progress(size > INT_MAX ? INT_MAX : static_cast<int>(size), source_name);
   BodyState state{send, message, ByteMap(send->Charsets, message->SourceCharset, message->TargetCharset),
-                  &progress};
+                  ProgressPace(&progress)};
   if (file != nullptr && message->BodyStart != 0) fseeko(file, static_cast<off_t>(message->BodyStart), SEEK_SET);
 
   bool sent;
@@ -189,6 +295,7 @@ int WriteBody(SendContext* send, std::FILE* file, OutgoingMessage* message, cons
     const bool part = message->PartState == kStepAttachment || message->PartState == kStepTextPart;
     sent = (!part || WriteAttachmentPartHeader(state, source_name)) && WriteBase64Lines(state, file);
   }
+  if (sent) state.pace.Finish();
   if (!sent) {
     ShowError(send->Smtp ? send->Smtp->LastError() : Msg(164));
     return -1;

@@ -34,8 +34,27 @@ struct Scan {
   bool Decided() const { return control && high && sampled == kAnalysisSampleSize; }
 };
 
+// Read in blocks until the end or until nothing more can change the result.
 void ScanFile(std::FILE* file, Scan* scan) {
-  for (int c; !scan->Decided() && (c = std::getc(file)) != EOF;) scan->Add(static_cast<unsigned char>(c));
+  constexpr size_t kBlock = 1 << 16;
+  std::unique_ptr<unsigned char[]> block(new unsigned char[kBlock]);
+  while (!scan->Decided()) {
+    const size_t got = std::fread(block.get(), 1, kBlock, file);
+    size_t i = 0;
+    for (; i < got && scan->sampled < kAnalysisSampleSize; ++i) scan->Add(block[i]);
+    // Past the sample only the two flags can change: one pass over the block, in a
+    // loop the compiler can widen.
+    unsigned high = 0, control = 0;
+    for (; i < got; ++i) {
+      const unsigned c = block[i];
+      high |= c >> 7;
+      control |= static_cast<unsigned>(c < 0x20) & static_cast<unsigned>(c != '\t') & static_cast<unsigned>(c != '\n') &
+                 static_cast<unsigned>(c != '\r');
+    }
+    scan->high = scan->high || high != 0;
+    scan->control = scan->control || control != 0;
+    if (got < kBlock) return;
+  }
 }
 
 void ScanEditor(Scan* scan) {

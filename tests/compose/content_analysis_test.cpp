@@ -52,6 +52,10 @@ TEST_F(AnalysisTest, FilesGetTheirBitsKindAndSet) {
       {"koi8-r text", corvane_test::FromUtf8(kRussian, "KOI8-R"), 8, kKindPlainText, "koi8-r"},
       {"Windows-1251 text", corvane_test::FromUtf8(kRussian, "CP1251"), 8, kKindPlainText, "Windows-1251"},
       {"one high byte past the sample", padding + "\xE9", 8, kKindPlainText, ""},
+      // The file is read in blocks of 64 KB.
+      {"one high byte in the third block", std::string(140000, 'a') + "\xE9", 8, kKindPlainText, ""},
+      {"a control byte at the very end of a block", std::string(65535, 'a') + "\x01" + padding, 7, kKindAttachment,
+       "us-ascii"},
   };
   for (const Case& c : cases) {
     AnalyseFile(c.content);

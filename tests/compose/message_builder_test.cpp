@@ -205,6 +205,55 @@ TEST_F(BuilderTest, TextLinesAreSentInPiecesOf998Characters) {
                     "\r\n" + c.substr(0, 998) + "\r\nc\r\n\r\n");
 }
 
+TEST_F(BuilderTest, ALongLineIsNeverCutInsideAUtf8Character) {
+  const std::string zhe = "\xD0\xB6";  // a Cyrillic letter, two bytes in UTF-8
+  const std::string zhe_koi8 = corvane_test::FromUtf8(zhe, "KOI8-R");
+  auto times = [](const std::string& text, size_t count) {
+    std::string out;
+    for (size_t i = 0; i < count; ++i) out += text;
+    return out;
+  };
+  struct Case {
+    const char* what;
+    const char* source_set;
+    const char* target_set;
+    bool from_editor;
+    std::string text;
+    std::string body;  // as sent, before the end of the data
+  } cases[] = {
+      {"UTF-8 sent as it is", "utf-8", "utf-8", false, "a" + times(zhe, 600) + "\n",
+       "a" + times(zhe, 498) + "\r\n" + times(zhe, 102) + "\r\n"},
+      {"an editor line of UTF-8", "", "utf-8", true, "a" + times(zhe, 600),
+       "a" + times(zhe, 498) + "\r\n" + times(zhe, 102) + "\r\n"},
+      {"UTF-8 converted to KOI8-R", "utf-8", "koi8-r", false, "a" + times(zhe, 600) + "\n",
+       "a" + times(zhe_koi8, 498) + "\r\n" + times(zhe_koi8, 102) + "\r\n"},
+      {"KOI8-R converted to UTF-8", "koi8-r", "utf-8", false, "a" + times(zhe_koi8, 997) + "\n",
+       "a" + times(zhe, 498) + "\r\n" + times(zhe, 499) + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedPeer server;
+    server.set_expect_limit_ms(3000);
+    panel->CurrentMailbox->SMTPport = static_cast<uint32_t>(server.port());
+    message.Bits = 8;
+    CopyText(message.SourceCharset, c.source_set);
+    CopyText(message.TargetCharset, c.target_set);
+    ServeOneMessage(server, 1, PlainHead() + c.body + "\r\n");
+    server.Start();
+    std::string file;
+    if (c.from_editor) {
+      harness.host.editor().SetText(c.text);
+      harness.host.editor().SetFileName("/home/ann/draft.txt");
+    } else {
+      file = Source("long.txt", c.text);
+    }
+    EXPECT_EQ(SendMessage(panel->ForSending(), &message, c.from_editor ? nullptr : file.c_str(), 0), 0);
+    EXPECT_THAT(server.Finish(), IsEmpty());
+    const std::string data = DataOf(server.received());
+    EXPECT_EQ(data.substr(data.find("\r\n\r\n") + 4), c.body + "\r\n");
+  }
+}
+
 TEST_F(BuilderTest, ATextOfManyBlocksArrivesWholeWithEveryDotLineStuffed) {
   // The text travels in blocks of 64 KB and more, which end inside lines and between a
   // line's added dot and the rest of it: every line must still arrive stuffed, in order.

@@ -428,6 +428,30 @@ TEST_F(PutFilesTest, TheSavedCopyIsWhatTheSinkReceived) {
   EXPECT_EQ(ReadFile(harness.dir.File("00000001.MSG")), stored[0].content);
 }
 
+TEST_F(PutFilesTest, AFileOfManyMegabytesWithDotLinesArrivesWholeAndIsTheSavedCopy) {
+  corvane::SaveMessages = 1;
+  corvane::CopyText(corvane::SaveDir, harness.dir.path().c_str());
+  // Lines of every length up to 200, a dot line every few, LF and CR LF line ends.
+  std::string text, lines;
+  for (int i = 0; text.size() < (size_t{4} << 20); ++i) {
+    const std::string line = (i % 5 == 0 ? "." : "") + std::string(static_cast<size_t>(i % 200), 'x') +
+                             (i % 11 == 0 ? "." : "") + std::to_string(i);
+    text += line + (i % 3 == 0 ? "\r\n" : "\n");
+    lines += line + "\r\n";
+  }
+  Open();
+  AnswerOptions("ann@example.org", "Large", kTargetSame);
+  ASSERT_EQ(Put({Source("large.txt", text)}), 1);
+  auto stored = Stored();
+  ASSERT_EQ(stored.size(), 1u);
+  const std::string& content = stored[0].content;
+  const size_t body = content.find("\r\n\r\n");
+  ASSERT_NE(body, std::string::npos);
+  EXPECT_TRUE(content.compare(body + 4, std::string::npos, lines + "\r\n") == 0)
+      << "the body is the file's lines with CR LF, no dot lost or added";
+  EXPECT_TRUE(ReadFile(harness.dir.File("00000001.MSG")) == content) << "the saved copy is what the sink stored";
+}
+
 TEST_F(PutFilesTest, ARefusedRecipientSendsNoDataAndQuits) {
   corvane::DebugSession = 1;
   Open();
