@@ -1,6 +1,11 @@
 #include "plugin/compose/message_template.h"
 
 #include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/code_page.h"
+#include "platform/text_conversion.h"
 
 #include "plugin/compose/charset_conversion.h"
 #include "plugin/compose/editor_text.h"
@@ -64,7 +69,7 @@ void ApplySet(SendContext* send, const char* rest, OutgoingMessage* message) {
     char stored[kTemplateLineMax + 1];
     TrimmedRest(start, stored, sizeof(stored));
     CopyText(field.value, kMessageTextSize, stored);
-    ConvertDetected(send, field.value);
+    ConvertDetected(send, field.value, kMessageTextSize);
     return;
   }
 }
@@ -118,7 +123,7 @@ void ApplyHeader(SendContext* send, const char* directive, const char* rest, Out
     AppendText(line, ": ");
     ExpandValue(value, message, line, sizeof(line));
   }
-  ConvertDetected(send, line);
+  ConvertDetected(send, line, sizeof(line));
   AddExtraHeader(message, line);
 }
 
@@ -126,7 +131,8 @@ void ApplyAttach(SendContext* send, const char* rest, OutgoingMessage* message) 
   char name[kTemplateLineMax + 1];
   TrimmedRest(rest, name, sizeof(name));
   if (message->AttachmentCount >= kMaxAttachments || name[0] == '\0') return;
-  if (AddAttachment(message, name)) ConvertDetected(send, message->Attachments[message->AttachmentCount - 1].get());
+  ConvertDetected(send, name, sizeof(name));
+  AddAttachment(message, name);
 }
 
 }  // namespace
@@ -159,17 +165,33 @@ void ApplyDirective(SendContext* send, const char* line, OutgoingMessage* messag
   }
 }
 
-void ConvertDetected(SendContext* send, char* text) {
+void ConvertDetected(SendContext* send, char* text, size_t capacity) {
   const CharsetTable* table = send->Charsets;
   const int length = static_cast<int>(std::strlen(text));
-  if (table == nullptr || length == 0 || Startup.CharTable == nullptr) return;
+  if (table == nullptr || length == 0 || capacity == 0 || Startup.CharTable == nullptr) return;
   const int detected = Startup.CharTable(FCT_DETECT, text, length);
   if (detected < 0) return;
   for (int i = 2; i < kCharsetCount; ++i) {
-    if (table->Entries[i].TableNumber == detected) {
+    if (table->Entries[i].TableNumber != detected) continue;
+    if (!platform::ConsoleIsUtf8()) {
       ConvertText(table, text, table->Entries[i].Name);
       return;
     }
+    // The byte maps lead into an 8-bit page; UTF-8 needs the whole conversion, and
+    // its longer text is cut between characters where the field ends.
+    std::string utf8;
+    if (!platform::ConvertBetween(std::string_view(text, static_cast<size_t>(length)), table->Entries[i].Name,
+                                  "UTF-8", &utf8)) {
+      return;
+    }
+    size_t keep = utf8.size();
+    if (keep >= capacity) {
+      keep = capacity - 1;
+      while (keep > 0 && (static_cast<unsigned char>(utf8[keep]) & 0xC0) == 0x80) --keep;
+    }
+    std::memcpy(text, utf8.data(), keep);
+    text[keep] = '\0';
+    return;
   }
 }
 

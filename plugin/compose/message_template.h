@@ -15,6 +15,8 @@
 // body begins after it.
 #pragma once
 
+#include <cstddef>
+
 #include <cstdio>
 
 #include "plugin/compose/outgoing_message.h"
@@ -42,8 +44,10 @@ void ReadEditorHeaderBlock(SendContext* send, OutgoingMessage* message);
 // The effect of one trimmed line of a block.
 void ApplyDirective(SendContext* send, const char* line, OutgoingMessage* message);
 
-// Converts the text in place into the console code page when the host detects one
-// of the sender's character sets 2 to 6 in it; otherwise it stays as it is.
-void ConvertDetected(SendContext* send, char* text);
+// Converts the text in place (a buffer of `capacity` bytes) into the console code page
+// when the host detects one of the sender's character sets 2 to 6 in it; otherwise it
+// stays as it is. On the UTF-8 page a text that grows past the buffer is cut between
+// characters.
+void ConvertDetected(SendContext* send, char* text, size_t capacity);
 
 }  // namespace corvane

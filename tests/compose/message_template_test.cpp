@@ -10,6 +10,7 @@
 
 #include "platform/char_tables.h"
 #include "platform/code_page.h"
+#include "platform/text_conversion.h"
 #include "plugin/compose/message_template.h"
 #include "plugin/panel/corvane.h"
 #include "plugin/shell/settings_store.h"
@@ -213,16 +214,33 @@ TEST_F(TemplateTest, MarkersAreReadFromTheSettingsForEverySource) {
 }
 
 TEST_F(TemplateTest, ValuesInADetectedSetAreConvertedIntoTheConsoleCodePage) {
-  const corvane_test::ScopedCodePage cp866(platform::kCp866CodePage);
   const std::string subject = "Протокол заседания комиссии по расписанию поездов на будущую неделю";
   const std::string koi8 = corvane_test::FromUtf8(subject, "KOI8-R");
-  const int detected = platform::DetectCharTable(koi8.data(), koi8.size());
-  ASSERT_GE(detected, 0) << "the detector knows this koi8-r text";
-  ASSERT_EQ(detected, panel.Charsets->Entries[2].TableNumber);
-  ApplyDirective(panel.ForSending(), ("set %subj% = " + koi8).c_str(), &message);
-  EXPECT_EQ(std::string(message.Subject), platform::Utf8ToConsole(subject));
-  ApplyDirective(panel.ForSending(), "set %to% = plain@example.org", &message);
-  EXPECT_STREQ(message.To, "plain@example.org");
+  for (int page : {platform::kCp866CodePage, platform::kUtf8CodePage}) {
+    const corvane_test::ScopedCodePage scope(page);
+    message = OutgoingMessage{};
+    const int detected = platform::DetectCharTable(koi8.data(), koi8.size());
+    ASSERT_GE(detected, 0) << "the detector knows this koi8-r text";
+    ASSERT_EQ(detected, panel.Charsets->Entries[2].TableNumber);
+    ApplyDirective(panel.ForSending(), ("set %subj% = " + koi8).c_str(), &message);
+    EXPECT_EQ(std::string(message.Subject), platform::Utf8ToConsole(subject)) << page;
+    ApplyDirective(panel.ForSending(), ("header X-Note = " + koi8).c_str(), &message);
+    ASSERT_EQ(message.ExtraHeaderCount, 1);
+    EXPECT_EQ(std::string(message.ExtraHeaders[0].get()), "X-Note: " + platform::Utf8ToConsole(subject)) << page;
+    ApplyDirective(panel.ForSending(), "set %to% = plain@example.org", &message);
+    EXPECT_STREQ(message.To, "plain@example.org");
+  }
+  // On the UTF-8 page the text grows; where the field ends it is cut between letters.
+  const corvane_test::ScopedCodePage utf8(platform::kUtf8CodePage);
+  std::string long_subject;
+  while (long_subject.size() < kMessageTextSize) long_subject += subject + " ";
+  message = OutgoingMessage{};
+  ApplyDirective(panel.ForSending(), ("set %subj% = " + corvane_test::FromUtf8(long_subject, "KOI8-R")).c_str(),
+                 &message);
+  const std::string stored = message.Subject;
+  EXPECT_GE(stored.size(), kMessageTextSize - 2);
+  EXPECT_TRUE(platform::IsValidUtf8(stored));
+  EXPECT_EQ(long_subject.compare(0, stored.size(), stored), 0);
 }
 
 }  // namespace
