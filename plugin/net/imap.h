@@ -67,6 +67,13 @@ class IMAP {
   // but in modified UTF-7 like every mailbox name: the commands that name a mailbox
   // take it in console text and encode it. The folders answered are appended to *folders.
   int List(const char* reference, const char* pattern, std::vector<ListedMailbox>* folders);
+  // The last CAPABILITY answer announced LIST-STATUS: a LIST can bring the counts along.
+  bool ListStatusOffered() const { return list_status_; }
+  // LIST ... RETURN (STATUS items): the folders appended to *folders as List does, and
+  // counts[i] for the folder folders[i] (-1 where the server sent none, as for a
+  // \Noselect folder). Only for a server that offers LIST-STATUS.
+  int ListWithCounts(const char* reference, const char* pattern, const char* items,
+                     std::vector<ListedMailbox>* folders, std::vector<MailboxCounts>* counts);
   int Select(const char* mailbox);  // sets Exists
   // The counts of one folder; those the answer lacks stay -1.
   int Status(const char* mailbox, const char* items, MailboxCounts* counts);
@@ -235,6 +242,7 @@ class IMAP {
   bool login_disabled_ = false;
   bool sasl_ir_ = false;
   bool start_tls_offered_ = false;
+  bool list_status_ = false;
 
   SessionError error_;
   LineChannel channel_;

@@ -41,7 +41,9 @@ bool AddFolder(ListedMailbox&& listed, std::vector<Folder>* folders) {
   folder.item.FindData.dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
   char flags[3] = {kNoFlag, kNoFlag, '\0'};
   if (listed.HasFlag("\\Marked")) flags[0] = '!';
-  if (listed.HasFlag("\\Noselect")) flags[1] = 'N';
+  // An extended LIST (the one that brings the counts) names a folder that only holds
+  // others \NonExistent, which cannot be selected either.
+  if (listed.HasFlag("\\Noselect") || listed.HasFlag("\\NonExistent")) flags[1] = 'N';
   const size_t capacities[] = {3, kCountColumnSize, kCountColumnSize, kCountColumnSize};
   const char* initial[] = {flags, "?", "?", "?"};
   if (!AllocateColumns(&folder.item, kFolderColumns, capacities, initial)) return false;
@@ -59,8 +61,17 @@ bool AddListedFolders(std::vector<ListedMailbox>* listed, std::vector<Folder>* f
   return true;
 }
 
+// The counts the folder list shows; a server offering LIST-STATUS sends them with the list.
+const char kCountItems[] = "(MESSAGES RECENT UNSEEN)";
+
 void SetCount(PluginPanelItem* item, int column, long count) {
   if (count >= 0) FormatText(item->CustomColumnData[column], kCountColumnSize, "%ld", count);
+}
+
+void ShowCounts(const MailboxCounts& counts, PluginPanelItem* item) {
+  SetCount(item, 1, counts.messages);
+  SetCount(item, 2, counts.recent);
+  SetCount(item, 3, counts.unseen);
 }
 
 void UpdateBar(void* bar, size_t done) {
@@ -79,13 +90,8 @@ void ReadAllCounts(IMAP& imap, std::vector<Folder>* folders, size_t first, int o
   names.reserve(count);
   for (size_t f = first; f < folders->size(); ++f) names.push_back((*folders)[f].name);
   std::vector<MailboxCounts> counts;
-  imap.StatusOfFolders(names, "(MESSAGES RECENT UNSEEN)", &counts, UpdateBar, &bar);
-  for (size_t f = 0; f < count && f < counts.size(); ++f) {
-    PluginPanelItem* item = &(*folders)[first + f].item;
-    SetCount(item, 1, counts[f].messages);
-    SetCount(item, 2, counts[f].recent);
-    SetCount(item, 3, counts[f].unseen);
-  }
+  imap.StatusOfFolders(names, kCountItems, &counts, UpdateBar, &bar);
+  for (size_t f = 0; f < count && f < counts.size(); ++f) ShowCounts(counts[f], &(*folders)[first + f].item);
   if (!imap.ConnectionWorks() && (op_mode & OPM_FIND) == 0) ShowError(imap.LastError());
 }
 
@@ -110,7 +116,11 @@ int ListFolders(Corvane* panel, PluginPanelItem** items, int* count, int op_mode
       {
         ShortMessage status(154);
         std::vector<ListedMailbox> listed;
-        if (imap.List("\"\"", pattern, &listed) != 0) {
+        std::vector<MailboxCounts> counts;
+        const bool counted = imap.ListStatusOffered();
+        const int result = counted ? imap.ListWithCounts("\"\"", pattern, kCountItems, &listed, &counts)
+                                   : imap.List("\"\"", pattern, &listed);
+        if (result != 0) {
           if ((op_mode & OPM_FIND) == 0) ShowError(imap.LastError());
           last_list_failed = true;
           if (!imap.ConnectionWorks()) break;
@@ -118,6 +128,10 @@ int ListFolders(Corvane* panel, PluginPanelItem** items, int* count, int op_mode
         }
         last_list_failed = false;
         if (!AddListedFolders(&listed, &folders)) break;
+        if (counted) {
+          for (size_t f = 0; f < counts.size(); ++f) ShowCounts(counts[f], &folders[first + f].item);
+          continue;
+        }
       }
       ReadAllCounts(imap, &folders, first, op_mode);
       if (!imap.ConnectionWorks()) break;
