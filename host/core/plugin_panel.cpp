@@ -159,6 +159,7 @@ bool PluginPanel::Read(int op_mode) {
   }
   last_find_data_result_ = result;
   std::vector<OwnedItem> copies;
+  copies.reserve(result && items != nullptr && count > 0 ? static_cast<size_t>(count) + 1 : 1);
   if (description_.flags & OPIF_ADDDOTS) copies.push_back(Dots());
   if (result && items != nullptr) {
     for (int i = 0; i < count; ++i) copies.push_back(Copy(items[i]));

@@ -173,6 +173,8 @@ class IMAP {
   int ReadKeepAliveResponse();
   // Reads Response into responses_: 0, or kImapBad (message 340) when it exceeds a limit.
   int ReadValues();
+  // The same, each response handed to `take` in turn instead of kept in responses_.
+  int ReadEachValue(const std::function<void(const ImapResponse&)>& take);
 
   platform::ByteBuffer Response;  // the last command's whole response, zero-terminated
   int ResponseCapacity = 0;       // grows in steps of 1024 bytes, never shrinks
@@ -219,6 +221,9 @@ class IMAP {
   // FETCH n items with the message text cut out of the bytes (fetches of a text).
   int FetchText(int number, const char* items, int progress_total, int progress_start,
                 const char* progress_title);
+  // Runs a LIST command: its folders appended to *folders, and with `counts` the
+  // counts its STATUS answers bring, counts[i] for folders[i].
+  int RunList(const char* command, std::vector<ListedMailbox>* folders, std::vector<MailboxCounts>* counts);
   // A command whose text could not be made: message 265, kImapBad.
   int Refuse();
   void NextTag();

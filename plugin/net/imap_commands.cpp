@@ -105,14 +105,7 @@ int IMAP::Capability() {
 int IMAP::List(const char* reference, const char* pattern, std::vector<ListedMailbox>* folders) {
   CommandText command("LIST");
   if (!ListArguments(reference, pattern, &command).ok()) return Refuse();
-  const int result = RunCommand(command.text(), "LIST");
-  if (result != kImapOk || !Connected) return result;
-  folders->reserve(folders->size() + responses_.size());
-  ListedMailbox listed;
-  for (const ImapResponse& response : responses_) {
-    if (ReadListAnswer(response, &listed)) folders->push_back(std::move(listed));
-  }
-  return result;
+  return RunList(command.text(), folders, nullptr);
 }
 
 int IMAP::ListWithCounts(const char* reference, const char* pattern, const char* items,
@@ -121,27 +114,43 @@ int IMAP::ListWithCounts(const char* reference, const char* pattern, const char*
   if (!ListArguments(reference, pattern, &command).Verbatim("RETURN (STATUS").Verbatim(items).Closing(')').ok()) {
     return Refuse();
   }
+  return RunList(command.text(), folders, counts);
+}
+
+int IMAP::RunList(const char* command, std::vector<ListedMailbox>* folders, std::vector<MailboxCounts>* counts) {
   const size_t first = folders->size();
-  const int result = RunCommand(command.text(), "LIST");
-  if (result == kImapOk && Connected) {
-    folders->reserve(folders->size() + responses_.size());
+  int result = RunCommand(command, "LIST", 0, 0, nullptr, false);
+  // Answers that name no folder just listed, matched by name at the end.
+  std::vector<std::pair<std::string, MailboxCounts>> unmatched;
+  if (ResponseUsed > 0 && result != kImapNoMemory) {
+    const bool taken = result == kImapOk && Connected;
     ListedMailbox listed;
-    for (const ImapResponse& response : responses_) {
-      if (ReadListAnswer(response, &listed)) folders->push_back(std::move(listed));
-    }
+    MailboxCounts read;
+    std::string name;
+    const int values = ReadEachValue([&](const ImapResponse& response) {
+      if (!taken) return;
+      if (ReadListAnswer(response, &listed)) {
+        folders->push_back(std::move(listed));
+        if (counts != nullptr) counts->emplace_back();
+      } else if (counts != nullptr && ReadStatusAnswer(response, &read, &name) && !name.empty()) {
+        // A server sends a folder's counts right after its LIST answer.
+        if (folders->size() > first && folders->back().name == name) {
+          counts->back() = std::move(read);
+        } else {
+          unmatched.emplace_back(std::move(name), std::move(read));
+        }
+      }
+    });
+    if (values != kImapOk && result != kImapConnectionFailed) result = kImapBad;
   }
-  counts->resize(folders->size());
-  if (result != kImapOk || !Connected) return result;
-  // The counts come as STATUS answers of their own, found by the name on the wire
-  // (never by their order: a folder without counts has no answer).
+  if (counts != nullptr) counts->resize(folders->size());
+  if (unmatched.empty()) return result;
+  // Counts never found by their order: by the folder's name on the wire.
   std::unordered_map<std::string_view, size_t> by_name;
   by_name.reserve(folders->size() - first);
   for (size_t f = first; f < folders->size(); ++f) by_name.emplace((*folders)[f].name, f);
-  MailboxCounts read;
-  std::string name;
-  for (const ImapResponse& response : responses_) {
-    if (!ReadStatusAnswer(response, &read, &name)) continue;
-    const auto found = by_name.find(name);
+  for (auto& [folder, read] : unmatched) {
+    const auto found = by_name.find(folder);
     if (found != by_name.end()) (*counts)[found->second] = std::move(read);
   }
   return result;
