@@ -340,6 +340,7 @@ int PluginPanel::Control(int command, void* param) {
       if (info == nullptr) return FALSE;
       info_items_.clear();
       info_selected_.clear();
+      info_items_.reserve(items_.size());
       for (const OwnedItem& owned : items_) {
         info_items_.push_back(owned.item);
         if (owned.item.Flags & PPIF_SELECTED) info_selected_.push_back(owned.item);
