@@ -115,7 +115,7 @@ class InstantServer {
           open = SendAll(s, "* CAPABILITY IMAP4rev1 LIST-EXTENDED LIST-STATUS\r\n" + tag + " OK done\r\n");
         } else if (word == "LIST") {
           const bool counted = line.find(" RETURN ") != std::string::npos;
-          open = SendAll(s, (counted ? counted_ : plain_) + tag + " OK List completed.\r\n");
+          open = SendAll(s, counted ? counted_ : plain_) && SendAll(s, tag + " OK List completed.\r\n");
         } else if (word == "LOGOUT") {
           SendAll(s, "* BYE\r\n" + tag + " OK done\r\n");
           open = false;

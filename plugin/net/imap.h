@@ -65,7 +65,8 @@ class IMAP {
   int Capability();  // 102 (message 153) when no IMAP4 capability is offered
   // Reference and pattern go out as written (the pattern setting holds IMAP syntax),
   // but in modified UTF-7 like every mailbox name: the commands that name a mailbox
-  // take it in console text and encode it. The folders answered are appended to *folders.
+  // take it in console text and encode it. The folders answered are appended to *folders;
+  // the answers are read one at a time and not kept in Responses().
   int List(const char* reference, const char* pattern, std::vector<ListedMailbox>* folders);
   // The last CAPABILITY answer announced LIST-STATUS: a LIST can bring the counts along.
   bool ListStatusOffered() const { return list_status_; }
