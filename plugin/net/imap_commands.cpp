@@ -141,7 +141,12 @@ int IMAP::RunList(const char* command, std::vector<ListedMailbox>* folders, std:
         }
       }
     });
-    if (values != kImapOk && result != kImapConnectionFailed) result = kImapBad;
+    if (values != kImapOk) {
+      // An answer that broke a limit: what came before it is not trusted either.
+      folders->resize(first);
+      unmatched.clear();
+      if (result != kImapConnectionFailed) result = kImapBad;
+    }
   }
   if (counts != nullptr) counts->resize(folders->size());
   if (unmatched.empty()) return result;
