@@ -315,6 +315,8 @@ class ImapHugeListWithCountsTest : public testing::Test {
     corvane_test::UsePrivateLockFolder();
     Timeout = 3600;  // only the break key can end a wait
     CopyText(IMAP_Inbox, "*");
+    // The logout comes after the whole list was read, which a slow build takes long for.
+    peer.set_expect_limit_ms(300000);
     peer.Send("* OK ready\r\n")
         .ExpectPrefix("CVL1 LOGIN ")
         .Send("CVL1 OK\r\n")
@@ -358,7 +360,7 @@ TEST_F(ImapHugeListWithCountsTest, EveryFolderCountedFromTheOneAnswer) {
     EXPECT_EQ(Column(panel, name, 3), std::to_string(f % 7)) << name;
   }
   panel.Close();
-  EXPECT_THAT(peer.Finish(), testing::IsEmpty());
+  EXPECT_THAT(peer.Finish(300000), testing::IsEmpty());
 }
 
 TEST_F(ImapHugeListWithCountsTest, CutOffByTheBreakKey) {
