@@ -1,6 +1,7 @@
-// Listing a mailbox of 1000 messages of a real Dovecot through the panel's GetFindData
+// Listing a mailbox of 10,000 messages of a real Dovecot through the panel's GetFindData
 // (the headless host, as the panel tests drive it), POP3 and IMAP4, beside python3's
-// poplib and imaplib sending the same commands in the same run:
+// poplib and imaplib sending, in the same run, the commands a client sends that waits
+// for each answer before the next command, one message at a time:
 //   POP3:  STAT, LIST, then TOP n 0 for every message;
 //   IMAP4: NOOP, STATUS (MESSAGES), then FETCH n RFC822.SIZE, FETCH n RFC822.HEADER and
 //          FETCH n UID for every message.
@@ -9,12 +10,15 @@
 // tools take turns, so that a busy moment of the machine hits all of them. At the end
 // the median time per message of each is printed, with the ratios.
 //
-// Run: build/bench/mailbox_listing_bench   (starts its own Dovecot; needs python3)
+// Run: build/bench/mailbox_listing_bench [--messages=10000] [--rounds=3] [--listings=1]
+// (starts its own Dovecot; needs python3). The goal: each ratio at most 0.5.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,7 +34,7 @@
 
 namespace {
 
-constexpr int kMessages = 1000;
+int g_messages = 10000;
 const char* const kUser = "lister";
 const char* const kPassword = "secret";
 
@@ -71,7 +75,7 @@ void RunCorvane(benchmark::State& state, const std::vector<std::string>& path, c
   host::PluginPanel& panel = g_harness->host.panel();
   bool entered = panel.Open();
   for (const std::string& level : path) entered = entered && panel.SetDirectory(level) == TRUE;
-  if (!entered || panel.item_count() < kMessages) {
+  if (!entered || panel.item_count() < g_messages) {
     state.SkipWithError(("cannot enter " + path.back()).c_str());
     panel.Close();
     return;
@@ -84,7 +88,7 @@ void RunCorvane(benchmark::State& state, const std::vector<std::string>& path, c
     const bool read = panel.Read();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     // ".." and the messages, each with its subject decoded.
-    if (!read || panel.item_count() != kMessages + 1 || panel.column(kMessages, 2).find('#') == std::string::npos) {
+    if (!read || panel.item_count() != g_messages + 1 || panel.column(g_messages, 2).find('#') == std::string::npos) {
       state.SkipWithError("the listing came wrong");
       break;
     }
@@ -108,7 +112,7 @@ void RunPython(benchmark::State& state, const std::string& tool, const std::stri
     double seconds;
     int count, used;
     while (sscanf(at, "%lf %d%n", &seconds, &count, &used) == 2) {
-      if (count != kMessages) break;
+      if (count != g_messages) break;
       runs.push_back(seconds);
       at += used;
     }
@@ -161,7 +165,18 @@ void BM_Imaplib(benchmark::State& state) {
 }
 
 double MedianMicrosecondsPerMessage(const std::string& tool) {
-  return corvane_bench::Median(g_seconds[tool]) / kMessages * 1e6;
+  return corvane_bench::Median(g_seconds[tool]) / g_messages * 1e6;
+}
+
+// The median of the ratios of each round's listings: ours over the peer's.
+double MedianRatio(const std::string& ours, const std::string& peer) {
+  std::vector<double> ratios;
+  const std::vector<double>& a = g_seconds[ours];
+  const std::vector<double>& b = g_seconds[peer];
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    if (b[i] > 0) ratios.push_back(a[i] / b[i]);
+  }
+  return corvane_bench::Median(ratios);
 }
 
 void PrintSummary() {
@@ -169,17 +184,35 @@ void PrintSummary() {
   const double poplib = MedianMicrosecondsPerMessage("poplib");
   const double imap = MedianMicrosecondsPerMessage("corvane imap4");
   const double imaplib = MedianMicrosecondsPerMessage("imaplib");
-  printf("\nListing %d messages, median time per message (microseconds):\n", kMessages);
+  printf("\nListing %d messages, median time per message (microseconds):\n", g_messages);
   printf("  POP3   corvane GetFindData %8.1f   python3 poplib  %8.1f   corvane / poplib  = %.2f\n", pop3, poplib,
          poplib > 0 ? pop3 / poplib : 0);
   printf("  IMAP4  corvane GetFindData %8.1f   python3 imaplib %8.1f   corvane / imaplib = %.2f\n", imap, imaplib,
          imaplib > 0 ? imap / imaplib : 0);
-  printf("(target: each ratio at most 1)\n");
+  printf("Median of the ratios of each round: POP3 %.2f, IMAP4 %.2f\n", MedianRatio("corvane pop3", "poplib"),
+         MedianRatio("corvane imap4", "imaplib"));
+  printf("(goal: each ratio at most 0.5)\n");
 }
 
 }  // namespace
 
+// Takes --name=value out of the arguments; `fallback` when it is not there.
+int TakeOption(int* argc, char** argv, const char* name, int fallback) {
+  const size_t length = strlen(name);
+  for (int i = 1; i < *argc; ++i) {
+    if (strncmp(argv[i], name, length) != 0) continue;
+    const int value = atoi(argv[i] + length);
+    for (int k = i; k + 1 < *argc; ++k) argv[k] = argv[k + 1];
+    --*argc;
+    return value;
+  }
+  return fallback;
+}
+
 int main(int argc, char** argv) {
+  g_messages = TakeOption(&argc, argv, "--messages=", g_messages);
+  const int rounds = TakeOption(&argc, argv, "--rounds=", 3);
+  const int listings = TakeOption(&argc, argv, "--listings=", 1);
   corvane_test::UsePrivateLockFolder();
   corvane_test::PluginHarness harness;
   g_harness = &harness;
@@ -187,19 +220,19 @@ int main(int argc, char** argv) {
   corvane::CopyText(corvane::IMAP_Inbox, "\"INBOX\"");
   corvane_test::DovecotServer dovecot;
   g_dovecot = &dovecot;
-  dovecot.AddUser(kUser, kPassword, MailboxOf(kMessages));
+  dovecot.AddUser(kUser, kPassword, MailboxOf(g_messages));
   if (!dovecot.Start()) {
     fprintf(stderr, "Dovecot did not start: %s\n", dovecot.error().c_str());
     return 1;
   }
   corvane_bench::AddAccount("Bench POP3", corvane::kMailboxPop3, dovecot.pop3_port(), kUser, kPassword);
   corvane_bench::AddAccount("Bench IMAP4", corvane::kMailboxImap4, dovecot.imap_port(), kUser, kPassword);
-  // Five rounds of three listings by each.
+  // Rounds of a listing (or a few) by each, the tools in turn.
   corvane_bench::RegisterRounds({{"BM_CorvanePop3Listing", BM_CorvanePop3Listing},
                                  {"BM_Poplib", BM_Poplib},
                                  {"BM_CorvaneImapListing", BM_CorvaneImapListing},
                                  {"BM_Imaplib", BM_Imaplib}},
-                                5, 3);
+                                rounds, listings);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   PrintSummary();

@@ -159,6 +159,7 @@ bool PluginPanel::Read(int op_mode) {
   }
   last_find_data_result_ = result;
   std::vector<OwnedItem> copies;
+  copies.reserve(result && items != nullptr && count > 0 ? static_cast<size_t>(count) + 1 : 1);
   if (description_.flags & OPIF_ADDDOTS) copies.push_back(Dots());
   if (result && items != nullptr) {
     for (int i = 0; i < count; ++i) copies.push_back(Copy(items[i]));
@@ -339,6 +340,7 @@ int PluginPanel::Control(int command, void* param) {
       if (info == nullptr) return FALSE;
       info_items_.clear();
       info_selected_.clear();
+      info_items_.reserve(items_.size());
       for (const OwnedItem& owned : items_) {
         info_items_.push_back(owned.item);
         if (owned.item.Flags & PPIF_SELECTED) info_selected_.push_back(owned.item);

@@ -65,8 +65,16 @@ class IMAP {
   int Capability();  // 102 (message 153) when no IMAP4 capability is offered
   // Reference and pattern go out as written (the pattern setting holds IMAP syntax),
   // but in modified UTF-7 like every mailbox name: the commands that name a mailbox
-  // take it in console text and encode it. The folders answered are appended to *folders.
+  // take it in console text and encode it. The folders answered are appended to *folders;
+  // the answers are read one at a time and not kept in Responses().
   int List(const char* reference, const char* pattern, std::vector<ListedMailbox>* folders);
+  // The last CAPABILITY answer announced LIST-STATUS: a LIST can bring the counts along.
+  bool ListStatusOffered() const { return list_status_; }
+  // LIST ... RETURN (STATUS items): the folders appended to *folders as List does, and
+  // counts[i] for the folder folders[i] (-1 where the server sent none, as for a
+  // \Noselect folder). Only for a server that offers LIST-STATUS.
+  int ListWithCounts(const char* reference, const char* pattern, const char* items,
+                     std::vector<ListedMailbox>* folders, std::vector<MailboxCounts>* counts);
   int Select(const char* mailbox);  // sets Exists
   // The counts of one folder; those the answer lacks stay -1.
   int Status(const char* mailbox, const char* items, MailboxCounts* counts);
@@ -166,6 +174,8 @@ class IMAP {
   int ReadKeepAliveResponse();
   // Reads Response into responses_: 0, or kImapBad (message 340) when it exceeds a limit.
   int ReadValues();
+  // The same, each response handed to `take` in turn instead of kept in responses_.
+  int ReadEachValue(const std::function<void(const ImapResponse&)>& take);
 
   platform::ByteBuffer Response;  // the last command's whole response, zero-terminated
   int ResponseCapacity = 0;       // grows in steps of 1024 bytes, never shrinks
@@ -212,6 +222,9 @@ class IMAP {
   // FETCH n items with the message text cut out of the bytes (fetches of a text).
   int FetchText(int number, const char* items, int progress_total, int progress_start,
                 const char* progress_title);
+  // Runs a LIST command: its folders appended to *folders, and with `counts` the
+  // counts its STATUS answers bring, counts[i] for folders[i].
+  int RunList(const char* command, std::vector<ListedMailbox>* folders, std::vector<MailboxCounts>* counts);
   // A command whose text could not be made: message 265, kImapBad.
   int Refuse();
   void NextTag();
@@ -235,6 +248,7 @@ class IMAP {
   bool login_disabled_ = false;
   bool sasl_ir_ = false;
   bool start_tls_offered_ = false;
+  bool list_status_ = false;
 
   SessionError error_;
   LineChannel channel_;

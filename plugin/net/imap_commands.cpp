@@ -1,6 +1,8 @@
 // The IMAP4 commands and what the session learns from their responses.
 #include <climits>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "plugin/net/imap.h"
@@ -42,6 +44,15 @@ class CommandText {
     FormatText(digits, sizeof digits, "%ld", number);
     return Verbatim(digits);
   }
+  // A character after the last argument, without a blank before it.
+  CommandText& Closing(char c) {
+    ok_ = ok_ && AppendChar(text_, sizeof text_, c);
+    return *this;
+  }
+  CommandText& Refused() {
+    ok_ = false;
+    return *this;
+  }
   bool ok() const { return ok_; }
   const char* text() const { return text_; }
 
@@ -49,6 +60,15 @@ class CommandText {
   bool ok_;
   char text_[kImapCommandTextSize];
 };
+
+// The reference and pattern of a LIST, written as given (they hold IMAP syntax) but in
+// modified UTF-7; a line break in either is refused.
+CommandText& ListArguments(const char* reference, const char* pattern, CommandText* command) {
+  if (std::strpbrk(reference, "\r\n") != nullptr || std::strpbrk(pattern, "\r\n") != nullptr) {
+    return command->Refused();
+  }
+  return command->Verbatim(EncodeMailboxName(reference).c_str()).Verbatim(EncodeMailboxName(pattern).c_str());
+}
 
 // A number of an answer as a count, cut to INT_MAX.
 int CountOf(const ImapValue& value) {
@@ -67,29 +87,76 @@ int IMAP::Login(const char* user, const char* password) {
 int IMAP::Capability() {
   const int result = RunCommand("CAPABILITY", "CAPABILITY");
   if (result != kImapOk || !Connected) return result;
+  bool imap4 = false;
+  list_status_ = false;
   for (const ImapResponse& response : responses_) {
     if (!response.IsNamed("CAPABILITY")) continue;
     for (size_t j = 1; j < response.values.size(); ++j) {
       const ImapValue& word = response.values[j];
-      if (word.kind == ImapKind::kAtom && CompareNoCaseN(word.text.c_str(), "IMAP4", 5) == 0) return kImapOk;
+      if (word.kind == ImapKind::kAtom && CompareNoCaseN(word.text.c_str(), "IMAP4", 5) == 0) imap4 = true;
+      if (word.IsAtom("LIST-STATUS")) list_status_ = true;
     }
   }
+  if (imap4) return kImapOk;
   SetError(Msg(153));
   return kImapNotImap4;
 }
 
 int IMAP::List(const char* reference, const char* pattern, std::vector<ListedMailbox>* folders) {
   CommandText command("LIST");
-  if (std::strpbrk(reference, "\r\n") != nullptr || std::strpbrk(pattern, "\r\n") != nullptr ||
-      !command.Verbatim(EncodeMailboxName(reference).c_str()).Verbatim(EncodeMailboxName(pattern).c_str()).ok()) {
+  if (!ListArguments(reference, pattern, &command).ok()) return Refuse();
+  return RunList(command.text(), folders, nullptr);
+}
+
+int IMAP::ListWithCounts(const char* reference, const char* pattern, const char* items,
+                         std::vector<ListedMailbox>* folders, std::vector<MailboxCounts>* counts) {
+  CommandText command("LIST");
+  if (!ListArguments(reference, pattern, &command).Verbatim("RETURN (STATUS").Verbatim(items).Closing(')').ok()) {
     return Refuse();
   }
-  const int result = RunCommand(command.text(), "LIST");
-  if (result != kImapOk || !Connected) return result;
-  folders->reserve(folders->size() + responses_.size());
-  ListedMailbox listed;
-  for (const ImapResponse& response : responses_) {
-    if (ReadListAnswer(response, &listed)) folders->push_back(std::move(listed));
+  return RunList(command.text(), folders, counts);
+}
+
+int IMAP::RunList(const char* command, std::vector<ListedMailbox>* folders, std::vector<MailboxCounts>* counts) {
+  const size_t first = folders->size();
+  int result = RunCommand(command, "LIST", 0, 0, nullptr, false);
+  // Answers that name no folder just listed, matched by name at the end.
+  std::vector<std::pair<std::string, MailboxCounts>> unmatched;
+  if (ResponseUsed > 0 && result != kImapNoMemory) {
+    const bool taken = result == kImapOk && Connected;
+    ListedMailbox listed;
+    MailboxCounts read;
+    std::string name;
+    const int values = ReadEachValue([&](const ImapResponse& response) {
+      if (!taken) return;
+      if (ReadListAnswer(response, &listed)) {
+        folders->push_back(std::move(listed));
+        if (counts != nullptr) counts->emplace_back();
+      } else if (counts != nullptr && ReadStatusAnswer(response, &read, &name) && !name.empty()) {
+        // A server sends a folder's counts right after its LIST answer.
+        if (folders->size() > first && folders->back().name == name) {
+          counts->back() = std::move(read);
+        } else {
+          unmatched.emplace_back(std::move(name), std::move(read));
+        }
+      }
+    });
+    if (values != kImapOk) {
+      // An answer that broke a limit: what came before it is not trusted either.
+      folders->resize(first);
+      unmatched.clear();
+      if (result != kImapConnectionFailed) result = kImapBad;
+    }
+  }
+  if (counts != nullptr) counts->resize(folders->size());
+  if (unmatched.empty()) return result;
+  // Counts never found by their order: by the folder's name on the wire.
+  std::unordered_map<std::string_view, size_t> by_name;
+  by_name.reserve(folders->size() - first);
+  for (size_t f = first; f < folders->size(); ++f) by_name.emplace((*folders)[f].name, f);
+  for (auto& [folder, read] : unmatched) {
+    const auto found = by_name.find(folder);
+    if (found != by_name.end()) (*counts)[found->second] = std::move(read);
   }
   return result;
 }

@@ -24,7 +24,9 @@ bool ListedMailbox::HasFlag(const char* flag) const {
 bool ReadListAnswer(const ImapResponse& response, ListedMailbox* mailbox) {
   if (!response.IsNamed("LIST") && !response.IsNamed("LSUB")) return false;
   const std::vector<ImapValue>& values = response.values;
-  if (values.size() != 4 || !values[1].IsList() || !values[3].IsText()) return false;
+  // A server with extended LIST may add a list of extended data after the name.
+  const bool extended = values.size() == 5 && values[4].IsList();
+  if ((values.size() != 4 && !extended) || !values[1].IsList() || !values[3].IsText()) return false;
   const ImapValue& delimiter = values[2];
   if (!delimiter.IsNil() && !(delimiter.IsString() && delimiter.text.size() == 1)) return false;
   mailbox->flags.clear();

@@ -20,7 +20,8 @@ struct ListedMailbox {
   bool HasFlag(const char* flag) const;
 };
 
-// True when the response is "* LIST" or "* LSUB" with flags, delimiter and a name.
+// True when the response is "* LIST" or "* LSUB" with flags, delimiter and a name (and
+// perhaps the extended data a LIST with selection or return options may add).
 bool ReadListAnswer(const ImapResponse& response, ListedMailbox* mailbox);
 
 // MESSAGES, RECENT and UNSEEN of a STATUS answer; -1 where the answer lacks one.

@@ -122,6 +122,25 @@ int IMAP::ReadValues() {
   return kImapBad;
 }
 
+int IMAP::ReadEachValue(const std::function<void(const ImapResponse&)>& take) {
+  // One response at a time, dropped once taken: a list of many thousand answers never
+  // stands in memory as values all at once.
+  ImapResponse response;
+  for (int64_t at = 0; at < ResponseUsed;) {
+    const ImapParse parsed = ParseResponse(Response.data(), ResponseUsed, &at, ImapLimits{}, &response);
+    if (parsed == ImapParse::kDone) {
+      take(response);
+    } else if (parsed == ImapParse::kTooLarge) {
+      too_large_ = true;
+      SetError(Msg(kImapTooLargeMessage));
+      return kImapBad;
+    } else if (parsed == ImapParse::kIncomplete) {
+      break;
+    }
+  }
+  return kImapOk;
+}
+
 int IMAP::ReadKeepAliveResponse() {
   return Read({KeepAliveResponse, KeepAliveCapacity, KeepAliveUsed}, true, 0, 0, nullptr);
 }

@@ -6,6 +6,9 @@
 namespace corvane {
 namespace {
 
+// Values most responses hold: four in a LIST answer, three in STATUS and FETCH ones.
+constexpr size_t kFewValues = 4;
+
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool SameNoCase(const std::string& text, const char* word) {
@@ -58,6 +61,8 @@ class Reader {
       if (at_ >= used_) return Short();
       if (bytes_[at_] == '\r' || bytes_[at_] == '\n') return EndLine();  // trailing blanks
       if (static_cast<int64_t>(response->values.size()) >= limits_.items) return Fail(ImapParse::kTooLarge);
+      // Room for the few values most responses hold at once, not grown one by one.
+      if (response->values.empty()) response->values.reserve(kFewValues);
       ImapValue value;
       const ImapParse read = ReadValue(&value, 0);
       if (read != ImapParse::kDone) return read;

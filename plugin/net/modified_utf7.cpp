@@ -88,7 +88,15 @@ std::string EncodeMailboxName(std::string_view console) {
 }
 
 bool DecodeMailboxName(std::string_view wire, std::string* console) {
+  // Most names are printable ASCII without "&": the same text on every console page.
+  bool plain = true;
+  for (char c : wire) plain = plain && c != '&' && IsPrintableAscii(static_cast<unsigned char>(c));
+  if (plain) {
+    console->assign(wire);
+    return true;
+  }
   std::string utf8;
+  utf8.reserve(wire.size());
   for (size_t at = 0; at < wire.size();) {
     const char c = wire[at];
     if (!IsPrintableAscii(static_cast<unsigned char>(c))) return false;

@@ -26,41 +26,56 @@ namespace {
 // 0xFA is the middle dot of the console code page.
 const char kNoFlag = static_cast<char>(0xFA);
 
-// A listed folder: its panel item and its name on the server, which STATUS asks for.
+// A listed folder: what the LIST told, its name as the session takes it (console
+// text, which STATUS asks for) and its counts. The panel items are made once every
+// pattern is listed, straight into the array the host gets.
 struct Folder {
-  PluginPanelItem item;
+  ListedMailbox listed;
   std::string name;
+  MailboxCounts counts;
 };
 
-// Adds a folder item for a LIST answer.
-bool AddFolder(ListedMailbox&& listed, std::vector<Folder>* folders) {
-  // Names go to the session as they are shown, in console text; it writes them in
-  // modified UTF-7 on the wire.
-  Folder folder{PluginPanelItem{}, MailboxNameForDisplay(listed.name)};
-  ShownFolderName(folder.name.c_str(), folder.item.FindData.cFileName, sizeof folder.item.FindData.cFileName);
-  folder.item.FindData.dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
-  char flags[3] = {kNoFlag, kNoFlag, '\0'};
-  if (listed.HasFlag("\\Marked")) flags[0] = '!';
-  if (listed.HasFlag("\\Noselect")) flags[1] = 'N';
-  const size_t capacities[] = {3, kCountColumnSize, kCountColumnSize, kCountColumnSize};
-  const char* initial[] = {flags, "?", "?", "?"};
-  if (!AllocateColumns(&folder.item, kFolderColumns, capacities, initial)) return false;
-  folders->push_back(std::move(folder));
-  return true;
-}
+// The counts the folder list shows; a server offering LIST-STATUS sends them with the list.
+const char kCountItems[] = "(MESSAGES RECENT UNSEEN)";
 
-// Every folder a LIST answered.
-bool AddListedFolders(std::vector<ListedMailbox>* listed, std::vector<Folder>* folders) {
+void AddListedFolders(std::vector<ListedMailbox>* listed, std::vector<MailboxCounts>* counts,
+                      std::vector<Folder>* folders) {
   // Room for all of them at once: a list of many thousand folders is not moved about.
   folders->reserve(folders->size() + listed->size());
-  for (ListedMailbox& mailbox : *listed) {
-    if (!AddFolder(std::move(mailbox), folders)) return false;
+  for (size_t f = 0; f < listed->size(); ++f) {
+    // Names go to the session as they are shown, in console text; it writes them in
+    // modified UTF-7 on the wire.
+    std::string name = MailboxNameForDisplay((*listed)[f].name);
+    MailboxCounts folder_counts = f < counts->size() ? std::move((*counts)[f]) : MailboxCounts{};
+    folders->push_back(Folder{std::move((*listed)[f]), std::move(name), std::move(folder_counts)});
   }
-  return true;
 }
 
-void SetCount(PluginPanelItem* item, int column, long count) {
-  if (count >= 0) FormatText(item->CustomColumnData[column], kCountColumnSize, "%ld", count);
+// The text of a count column: the number, or "?" when it is unknown.
+void CountText(long count, char* text, size_t capacity) {
+  if (count >= 0) {
+    FormatText(text, capacity, "%ld", count);
+  } else {
+    CopyText(text, capacity, "?");
+  }
+}
+
+// The folder's panel item: its shown name, the flags column and the counts.
+bool MakeItem(const Folder& folder, PluginPanelItem* item) {
+  ShownFolderName(folder.name.c_str(), item->FindData.cFileName, sizeof item->FindData.cFileName);
+  item->FindData.dwFileAttributes = FILE_ATTRIBUTE_DIRECTORY;
+  char flags[3] = {kNoFlag, kNoFlag, '\0'};
+  if (folder.listed.HasFlag("\\Marked")) flags[0] = '!';
+  // An extended LIST (the one that brings the counts) names a folder that only holds
+  // others \NonExistent, which cannot be selected either.
+  if (folder.listed.HasFlag("\\Noselect") || folder.listed.HasFlag("\\NonExistent")) flags[1] = 'N';
+  char messages[kCountColumnSize], recent[kCountColumnSize], unseen[kCountColumnSize];
+  CountText(folder.counts.messages, messages, sizeof messages);
+  CountText(folder.counts.recent, recent, sizeof recent);
+  CountText(folder.counts.unseen, unseen, sizeof unseen);
+  const size_t capacities[] = {3, kCountColumnSize, kCountColumnSize, kCountColumnSize};
+  const char* initial[] = {flags, messages, recent, unseen};
+  return AllocateColumns(item, kFolderColumns, capacities, initial);
 }
 
 void UpdateBar(void* bar, size_t done) {
@@ -79,19 +94,9 @@ void ReadAllCounts(IMAP& imap, std::vector<Folder>* folders, size_t first, int o
   names.reserve(count);
   for (size_t f = first; f < folders->size(); ++f) names.push_back((*folders)[f].name);
   std::vector<MailboxCounts> counts;
-  imap.StatusOfFolders(names, "(MESSAGES RECENT UNSEEN)", &counts, UpdateBar, &bar);
-  for (size_t f = 0; f < count && f < counts.size(); ++f) {
-    PluginPanelItem* item = &(*folders)[first + f].item;
-    SetCount(item, 1, counts[f].messages);
-    SetCount(item, 2, counts[f].recent);
-    SetCount(item, 3, counts[f].unseen);
-  }
+  imap.StatusOfFolders(names, kCountItems, &counts, UpdateBar, &bar);
+  for (size_t f = 0; f < count && f < counts.size(); ++f) (*folders)[first + f].counts = std::move(counts[f]);
   if (!imap.ConnectionWorks() && (op_mode & OPM_FIND) == 0) ShowError(imap.LastError());
-}
-
-void FreeFolders(std::vector<Folder>* folders) {
-  for (Folder& folder : *folders) FreeColumns(&folder.item);
-  folders->clear();
 }
 
 }  // namespace
@@ -110,29 +115,38 @@ int ListFolders(Corvane* panel, PluginPanelItem** items, int* count, int op_mode
       {
         ShortMessage status(154);
         std::vector<ListedMailbox> listed;
-        if (imap.List("\"\"", pattern, &listed) != 0) {
+        std::vector<MailboxCounts> counts;
+        const bool counted = imap.ListStatusOffered();
+        const int result = counted ? imap.ListWithCounts("\"\"", pattern, kCountItems, &listed, &counts)
+                                   : imap.List("\"\"", pattern, &listed);
+        if (result != 0) {
           if ((op_mode & OPM_FIND) == 0) ShowError(imap.LastError());
           last_list_failed = true;
           if (!imap.ConnectionWorks()) break;
           continue;
         }
         last_list_failed = false;
-        if (!AddListedFolders(&listed, &folders)) break;
+        AddListedFolders(&listed, &counts, &folders);
+        if (counted) continue;
       }
       ReadAllCounts(imap, &folders, first, op_mode);
       if (!imap.ConnectionWorks()) break;
     }
   }
-  if (last_list_failed) FreeFolders(&folders);
+  if (last_list_failed) folders.clear();
 
-  PluginPanelItem* list = NewItems(static_cast<int>(folders.size()));
-  if (list == nullptr) {
-    FreeFolders(&folders);
-    return FALSE;
+  if (folders.size() > static_cast<size_t>(kMostListedItems)) return FALSE;
+  const int total = static_cast<int>(folders.size());
+  PluginPanelItem* list = NewItems(total);
+  if (list == nullptr) return FALSE;
+  for (int f = 0; f < total; ++f) {
+    if (!MakeItem(folders[f], &list[f])) {
+      FreeItems(list, f);
+      return FALSE;
+    }
   }
-  for (size_t f = 0; f < folders.size(); ++f) list[f] = folders[f].item;  // the columns move with the items
   *items = list;
-  *count = static_cast<int>(folders.size());
+  *count = total;
   FitFolderColumns(&panel->Description, list, *count);
   EnsureViewMode(panel, kFolderListMode);
   return TRUE;

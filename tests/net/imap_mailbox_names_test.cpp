@@ -36,6 +36,10 @@ TEST(MailboxNamesTest, ListAnswers) {
       {"* LIST () \"/\" {11}\nhis \"q\" box", true, {}, '/', "his \"q\" box"},
       {"* LIST () \"/\" {3}\r\n{3}", true, {}, '/', "{3}"},
       {"* LIST () \"/\" 2024", true, {}, '/', "2024"},
+      // Extended data an extended LIST may add after the name.
+      {"* LIST () \"/\" Top (\"CHILDINFO\" (\"SUBSCRIBED\"))", true, {}, '/', "Top"},
+      {"* LIST () \"/\" Top (x) (y)", false, {}, 0, ""},
+      {"* LIST () \"/\" Top more", false, {}, 0, ""},
       {"* LIST () \"/\" \"" + std::string(2000, 'n') + "\"", true, {}, '/', std::string(2000, 'n')},
       {"* LIST () \"/\" {12}\r\nshort", false, {}, 0, ""},
       {"* LIST () \"/\" {-5}\r\nname", false, {}, 0, ""},

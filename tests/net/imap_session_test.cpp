@@ -458,6 +458,32 @@ TEST_F(ImapSessionTest, ServerEndingLinesWithBareLfIsUnderstood) {
   EXPECT_THAT(peer.Finish(), IsEmpty());
 }
 
+// A LIST answer that breaks a limit of the value reader fails the whole LIST: the
+// folders answered before it are not given either. The LIST-STATUS form the same.
+TEST_F(ImapSessionTest, ListAnswerBeyondALimitFailsTheWholeList) {
+  const std::string deep = std::string(60, '(') + std::string(60, ')');
+  for (bool counted : {false, true}) {
+    ScriptedPeer peer;
+    peer.Send("* OK\r\n")
+        .Expect(counted ? "CVL1 LIST \"\" * RETURN (STATUS (MESSAGES))\r\n" : "CVL1 LIST \"\" *\r\n")
+        .Send("* LIST () \"/\" first\r\n* STATUS first (MESSAGES 1)\r\n* LIST " + deep +
+              " \"/\" deep\r\n* LIST () \"/\" last\r\nCVL1 OK\r\n");
+    peer.Start();
+    IMAP session(false, "", 0);
+    ASSERT_EQ(Connect(session, peer), 0);
+    std::vector<ListedMailbox> listed;
+    std::vector<MailboxCounts> counts;
+    EXPECT_EQ(counted ? session.ListWithCounts("\"\"", "*", "(MESSAGES)", &listed, &counts)
+                      : session.List("\"\"", "*", &listed),
+              kImapBad);
+    EXPECT_TRUE(listed.empty()) << counted;
+    EXPECT_TRUE(counts.empty()) << counted;
+    EXPECT_TRUE(session.LastAnswerTooLarge()) << counted;
+    EXPECT_STREQ(session.LastError(), harness.Msg(340).c_str());
+    EXPECT_THAT(peer.Finish(), IsEmpty());
+  }
+}
+
 // A response cut in the middle, by a time-out or by the server, leaves a connection
 // that no later command may use: its rest would be read as the next answer.
 TEST_F(ImapSessionTest, ConnectionCutInTheMiddleOfAResponseIsNeverUsedAgain) {

@@ -1,5 +1,6 @@
 // The IMAP4 folder list byte for byte against a scripted server: one LIST per pattern,
 // the flags column, STATUS counts, and the empty list after a refused LIST.
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -8,6 +9,7 @@
 #include <gmock/gmock.h>
 
 #include "platform/clock.h"
+#include "platform/code_page.h"
 #include "plugin/panel/folder_names.h"
 #include "plugin/shell/plugin_settings.h"
 #include "plugin/shell/text.h"
@@ -157,6 +159,72 @@ TEST_F(ImapFolderListTest, NamesAsLiteralsQuotedOrUnquotedAndTheFolderNamedDots)
   EXPECT_THAT(peer.Finish(), testing::IsEmpty());
 }
 
+// A server that offers LIST-STATUS gets one LIST per pattern that brings the counts
+// along, and no STATUS command. The counts are found by the folder's name on the wire
+// in whatever order they come (one for a folder not listed is passed over); a \Noselect
+// or \NonExistent folder gets none and shows "?".
+TEST(ImapListStatusTest, CountsComeWithTheListAndAreMatchedByName) {
+  corvane_test::UsePrivateLockFolder();
+  PluginHarness harness;
+  struct Settings {
+    Settings() {
+      Timeout = 5;
+      CopyText(IMAP_Inbox, "\"INBOX\";\"Lists/*\"");
+    }
+    ~Settings() {
+      Timeout = kDefaultTimeout;
+      CopyText(IMAP_Inbox, kDefaultImapInbox);
+    }
+  } settings;
+  ScriptedPeer peer;
+  peer.Send("* OK ready\r\n")
+      .ExpectPrefix("CVL1 LOGIN ")
+      .Send("CVL1 OK\r\n")
+      .Expect("CVL2 CAPABILITY\r\n")
+      .Send("* CAPABILITY IMAP4rev1 LIST-EXTENDED LIST-STATUS\r\nCVL2 OK\r\n")
+      .Expect("CVL3 LIST \"\" \"INBOX\" RETURN (STATUS (MESSAGES RECENT UNSEEN))\r\n")
+      .Send("* LIST (\\Marked) \"/\" \"INBOX\"\r\n* STATUS \"INBOX\" (MESSAGES 12 RECENT 1 UNSEEN 3)\r\nCVL3 OK\r\n")
+      .Expect("CVL4 LIST \"\" \"Lists/*\" RETURN (STATUS (MESSAGES RECENT UNSEEN))\r\n")
+      .Send("* LIST (\\Noselect \\HasChildren) \"/\" \"Lists/parent\"\r\n"
+            "* LIST (\\NonExistent \\HasChildren) \"/\" \"Lists/gone\"\r\n"
+            "* LIST () \"/\" \"Lists/&BB8EMAQ,BDoEMA-\"\r\n"
+            "* LIST (\\HasNoChildren) \"/\" {9}\r\nLists/odd (\"CHILDINFO\" (\"SUBSCRIBED\"))\r\n"
+            "* STATUS \"Lists/odd\" (MESSAGES 2 RECENT 0 UNSEEN 1)\r\n"
+            "* STATUS \"Lists/&BB8EMAQ,BDoEMA-\" (MESSAGES 7 RECENT 0 UNSEEN 0)\r\n"
+            "* STATUS \"Lists/other\" (MESSAGES 9 RECENT 9 UNSEEN 9)\r\n"
+            "CVL4 OK done\r\n")
+      .ExpectPrefix("CVL5 LOGOUT")
+      .Send("CVL5 OK\r\n")
+      .Close();
+  peer.Start();
+  AddMailbox({.name = "Imap", .type = kMailboxImap4, .port = peer.port()});
+  host::PluginPanel& panel = harness.host.panel();
+  ASSERT_TRUE(panel.Open());
+  ASSERT_EQ(panel.SetDirectory("Imap"), TRUE);
+  EXPECT_TRUE(harness.ui.Errors().empty());
+  ASSERT_EQ(panel.item_count(), 6);
+  const std::string folder = platform::Utf8ToConsole("Lists/Папка");
+  struct Expected {
+    std::string name, flags, messages, recent, unseen;
+  } expected[] = {{"INBOX", "!\xFA", "12", "1", "3"},
+                  {"Lists/parent", "\xFA" "N", "?", "?", "?"},
+                  {"Lists/gone", "\xFA" "N", "?", "?", "?"},
+                  {folder, "\xFA\xFA", "7", "0", "0"},
+                  {"Lists/odd", "\xFA\xFA", "2", "0", "1"}};
+  for (const Expected& e : expected) {
+    EXPECT_EQ(Column(panel, e.name, 0), e.flags) << e.name;
+    EXPECT_EQ(Column(panel, e.name, 1), e.messages) << e.name;
+    EXPECT_EQ(Column(panel, e.name, 2), e.recent) << e.name;
+    EXPECT_EQ(Column(panel, e.name, 3), e.unseen) << e.name;
+  }
+  bool listing_shown = false;
+  for (const host::UiCall* box : harness.ui.StatusBoxes()) listing_shown |= box->texts.at(1) == harness.Msg(154);
+  EXPECT_TRUE(listing_shown);
+  EXPECT_TRUE(harness.ui.screen().empty());
+  panel.Close();
+  EXPECT_THAT(peer.Finish(), testing::IsEmpty());
+}
+
 TEST(FolderNamesTest, ShownNamesLeadBackToExactlyOneFolder) {
   struct Case {
     const char* folder;
@@ -235,6 +303,88 @@ TEST(ImapHugeFolderListTest, ReadQuicklyAndCancelledByTheBreakKey) {
   EXPECT_TRUE(harness.ui.screen().empty());
   panel.Close();
   peer.Finish();
+}
+
+// The huge folder list again from a server that offers LIST-STATUS: the counts of all
+// 100,000 folders come in the one answer; a list cut off by the break key leaves an
+// empty panel, without an error box.
+class ImapHugeListWithCountsTest : public testing::Test {
+ protected:
+  static constexpr int kFolders = 100000;
+  ImapHugeListWithCountsTest() {
+    corvane_test::UsePrivateLockFolder();
+    Timeout = 3600;  // only the break key can end a wait
+    CopyText(IMAP_Inbox, "*");
+    // The logout comes after the whole list was read, which a slow build takes long for.
+    peer.set_expect_limit_ms(300000);
+    peer.Send("* OK ready\r\n")
+        .ExpectPrefix("CVL1 LOGIN ")
+        .Send("CVL1 OK\r\n")
+        .Expect("CVL2 CAPABILITY\r\n")
+        .Send("* CAPABILITY IMAP4rev1 LIST-STATUS\r\nCVL2 OK\r\n")
+        .Expect("CVL3 LIST \"\" * RETURN (STATUS (MESSAGES RECENT UNSEEN))\r\n");
+  }
+  ~ImapHugeListWithCountsTest() override {
+    Timeout = kDefaultTimeout;
+    CopyText(IMAP_Inbox, kDefaultImapInbox);
+  }
+  // The answers for folders [first, last): each folder's LIST, then its STATUS.
+  static std::string Answers(int first, int last) {
+    std::string list;
+    for (int f = first; f < last; ++f) {
+      const std::string name = "\"Folder " + std::to_string(f) + "\"";
+      list += "* LIST (\\HasNoChildren) \"/\" " + name + "\r\n* STATUS " + name + " (MESSAGES " +
+              std::to_string(f) + " RECENT 0 UNSEEN " + std::to_string(f % 7) + ")\r\n";
+    }
+    return list;
+  }
+  ScriptedPeer peer;
+  PluginHarness harness;
+};
+
+TEST_F(ImapHugeListWithCountsTest, EveryFolderCountedFromTheOneAnswer) {
+  peer.Send(Answers(0, kFolders) + "CVL3 OK List completed.\r\n")
+      .ExpectPrefix("CVL4 LOGOUT")
+      .Send("CVL4 OK\r\n")
+      .Close();
+  peer.Start();
+  AddMailbox({.name = "Imap", .type = kMailboxImap4, .port = peer.port()});
+  host::PluginPanel& panel = harness.host.panel();
+  ASSERT_TRUE(panel.Open());
+  ASSERT_EQ(panel.SetDirectory("Imap"), TRUE);
+  EXPECT_TRUE(harness.ui.Errors().empty());
+  ASSERT_EQ(panel.item_count(), kFolders + 1);
+  for (int f : {0, 1, 50000, 99999}) {
+    const std::string name = "Folder " + std::to_string(f);
+    EXPECT_EQ(Column(panel, name, 1), std::to_string(f)) << name;
+    EXPECT_EQ(Column(panel, name, 3), std::to_string(f % 7)) << name;
+  }
+  panel.Close();
+  EXPECT_THAT(peer.Finish(300000), testing::IsEmpty());
+}
+
+TEST_F(ImapHugeListWithCountsTest, CutOffByTheBreakKey) {
+  std::atomic<bool> half_sent{false};
+  peer.Send(Answers(0, kFolders / 2)).Do([&] { half_sent = true; }).Pause(60000);
+  peer.Start();
+  AddMailbox({.name = "Imap", .type = kMailboxImap4, .port = peer.port()});
+  host::PluginPanel& panel = harness.host.panel();
+  ASSERT_TRUE(panel.Open());
+  std::thread breaker([&] {
+    for (int waited = 0; !half_sent && waited < 20000; waited += 10) platform::SleepMs(10);
+    platform::SleepMs(200);
+    panel.ProcessEvent(FE_BREAK, nullptr);
+  });
+  panel.SetDirectory("Imap");
+  breaker.join();
+  EXPECT_EQ(panel.item_count(), 1) << "only \"..\"";
+  EXPECT_TRUE(harness.ui.Errors().empty()) << "the cancel the user asked for needs no error box";
+  bool listing_shown = false;
+  for (const host::UiCall* box : harness.ui.StatusBoxes()) listing_shown |= box->texts.at(1) == harness.Msg(154);
+  EXPECT_TRUE(listing_shown);
+  EXPECT_TRUE(harness.ui.screen().empty());
+  panel.Close();
+  peer.Finish(100);
 }
 
 }  // namespace

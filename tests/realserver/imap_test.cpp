@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "plugin/net/imap.h"
+#include "platform/code_page.h"
 #include "plugin/net/imap_fetch_items.h"
+#include "plugin/net/modified_utf7.h"
 #include "plugin/shell/plugin_settings.h"
 #include "plugin/shell/text.h"
 #include "tests/support/plugin_harness.h"
@@ -138,6 +140,54 @@ TEST_F(ImapRealServerTest, FoldersListedCountedAndManaged) {
 
   EXPECT_EQ(session.Select("No Such Folder"), kImapNo);
   EXPECT_EQ(std::string(session.LastError()), "SELECT" + harness.Msg(151));
+  EXPECT_EQ(session.Logout(), 0);
+}
+
+// Dovecot offers LIST-STATUS: one LIST brings every folder's counts, the same as a
+// STATUS of each, found by the name also where it is written in modified UTF-7; a
+// folder that only holds others gets none.
+TEST_F(ImapRealServerTest, ListWithCountsGivesWhatStatusGives) {
+  const std::vector<SeedMessage> messages = Mailbox();
+  dovecot().AddUser("imap-list-status", "pw", messages);
+  IMAP session(false, "", 0);
+  Open(session, "imap-list-status", "pw");
+  ASSERT_TRUE(session.ListStatusOffered());
+  const std::string cyrillic = platform::Utf8ToConsole("Папка");
+  ASSERT_EQ(session.Create(cyrillic.c_str()), 0) << session.LastError();
+  ASSERT_EQ(session.Create("Lone.Child"), 0) << session.LastError();
+
+  std::vector<ListedMailbox> listed;
+  std::vector<MailboxCounts> counts;
+  ASSERT_EQ(session.ListWithCounts("\"\"", "*", "(MESSAGES RECENT UNSEEN)", &listed, &counts), 0)
+      << session.LastError();
+  ASSERT_EQ(listed.size(), counts.size());
+  std::map<std::string, long> expected;
+  for (const SeedMessage& message : messages) ++expected[message.folder];
+  expected[EncodeMailboxName(cyrillic)] = 0;
+  expected["Lone.Child"] = 0;
+  std::set<std::string> counted;
+  bool parent_listed = false;
+  for (size_t f = 0; f < listed.size(); ++f) {
+    const std::string& name = listed[f].name;
+    if (name == "Lone") {
+      parent_listed = true;
+      // What the plain LIST calls \Noselect; the folder list shows both alike.
+      EXPECT_TRUE(listed[f].HasFlag("\\NonExistent"));
+      EXPECT_EQ(counts[f].messages, -1) << "a folder that cannot be selected has no counts";
+      continue;
+    }
+    MailboxCounts status;
+    ASSERT_EQ(session.Status(MailboxNameForDisplay(name).c_str(), "(MESSAGES RECENT UNSEEN)", &status), 0) << name;
+    EXPECT_EQ(counts[f].messages, status.messages) << name;
+    EXPECT_EQ(counts[f].recent, status.recent) << name;
+    EXPECT_EQ(counts[f].unseen, status.unseen) << name;
+    if (expected.count(name) != 0) {
+      EXPECT_EQ(counts[f].messages, expected[name]) << name;
+      counted.insert(name);
+    }
+  }
+  EXPECT_TRUE(parent_listed);
+  EXPECT_EQ(counted.size(), expected.size());
   EXPECT_EQ(session.Logout(), 0);
 }
 

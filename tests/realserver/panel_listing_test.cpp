@@ -2,6 +2,7 @@
 // their sender, date, subject and size, served again from the cache without a word
 // to the server; the IMAP4 folder list of two patterns with its counts; a folder's
 // messages with their unique identifiers.
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "platform/code_page.h"
@@ -170,19 +172,32 @@ TEST_F(PanelListingTest, Pop3MailboxListsEveryMessageAndServesTheCacheAfterwards
 
 TEST_F(PanelListingTest, ImapFolderListOfTwoPatternsWithItsCounts) {
   std::vector<SeedMessage> seeds = corvane_test::StandardMessages(20000);
+  seeds.push_back(corvane_test::MakeMessage("Sent.2025", "nested-sent", "Nested", "", "deep\r\n"));
   RealServerBench::dovecot().AddUser("folders", "pw", seeds);
-  AddMailbox({.name = "Imap",
-              .type = kMailboxImap4,
-              .port = RealServerBench::dovecot().imap_port(),
-              .login = "folders",
-              .password = "pw"});
+  RecordingRelay relay(RealServerBench::dovecot().imap_port());
+  AddMailbox({.name = "Imap", .type = kMailboxImap4, .port = relay.port(), .login = "folders", .password = "pw"});
   CopyText(IMAP_Inbox, "\"INBOX\";;\"Sent*\"");
   ASSERT_TRUE(panel().Open());
   ASSERT_EQ(panel().SetDirectory("Imap"), TRUE) << Errors();
+  // Dovecot offers LIST-STATUS: the counts come with the lists, no STATUS goes out.
+  std::string commands;
+  for (const auto& event : relay.events()) {
+    if (event.kind == RecordingRelay::Event::kFromClient) commands += event.bytes;
+  }
+  EXPECT_THAT(commands, testing::HasSubstr(" LIST \"\" \"Sent*\" RETURN (STATUS (MESSAGES RECENT UNSEEN))\r\n"));
+  EXPECT_THAT(commands, testing::Not(testing::HasSubstr(" STATUS \"")));
   EXPECT_EQ(panel().view_mode(), 2);
   std::vector<std::string> names;
   for (int i = 1; i < panel().item_count(); ++i) names.push_back(panel().item(i).FindData.cFileName);
-  EXPECT_EQ(names, (std::vector<std::string>{"INBOX", "Sent Items"}));
+  // The inbox's pattern first, then the folders of the second in the server's order.
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names[0], "INBOX");
+  std::sort(names.begin() + 1, names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"INBOX", "Sent", "Sent Items", "Sent.2025"}));
+  // "Sent" only holds "Sent.2025": it cannot be selected and has no counts.
+  EXPECT_EQ(Column(panel(), "Sent", 0), "\xFA" "N");
+  EXPECT_EQ(Column(panel(), "Sent", 1), "?");
+  EXPECT_EQ(Column(panel(), "Sent.2025", 1), "1");
   const std::string dots = "\xFA\xFA";
   struct Expected {
     const char* folder;
