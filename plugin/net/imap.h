@@ -109,8 +109,9 @@ class IMAP {
   // transfer (the file could not be written).
   using FetchSink = std::function<bool(const char* bytes, size_t count)>;
   // The whole message, header then text, handed to `sink` as it arrives: memory stays
-  // the size of a receive, whatever the message's size. False where FetchMessage gives
-  // null; Partial, PartialSize and *delivered (the bytes handed over) as FetchMessage.
+  // one kImapLiteralPiece and one receive, whatever the message's size. False where
+  // FetchMessage gives null; Partial, PartialSize and *delivered (the bytes handed
+  // over) as FetchMessage.
   bool StreamMessage(int number, int expected_size, const char* progress_title,
                      const FetchSink& sink, int64_t* delivered);
   // `length` bytes of the text from `offset` on, streamed as StreamMessage does.
