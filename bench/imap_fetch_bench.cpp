@@ -6,7 +6,10 @@
 // list) until the whole message is in hand; its peak resident memory comes from the
 // process's rusage: Corvane's above what its process had at the start, the tools'
 // whole. Corvane and curl both write the message into a file; imaplib keeps it in
-// memory.
+// memory. All three fetch the same bytes and mark the message seen: curl asks for
+// BODY[] of the message's unique identifier, imaplib for BODY[], Corvane for the
+// header and then the rest of BODY[] after it. Only Corvane flushes its file to disk
+// before it counts the message as copied.
 //
 // Run: build/bench/imap_fetch_bench [--message_mb=500] [--rounds=3]
 #include <cstdio>
@@ -72,6 +75,10 @@ int main(int argc, char** argv) {
 
   std::map<std::string, corvane_bench::ToolFigures> figures;
   const long base_kb = corvane_bench::PeakOfNothing();
+  // Dovecot reads a new message whole on its first access (its size, for the listing):
+  // one download before the rounds, not counted, so that no tool is charged for it.
+  corvane_bench::DownloadThroughPanel(harness, {"Big IMAP4", "INBOX"}, folder);
+  corvane_bench::EmptyFolder(folder);
   printf("IMAP4 download of %zu bytes, %d rounds:\n", message_bytes, rounds);
   for (int round = 0; round < rounds; ++round) {
     corvane_bench::NoteDownload(figures, "corvane",

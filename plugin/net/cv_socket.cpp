@@ -233,6 +233,33 @@ int CVSocket::Receive(char* buffer, int capacity, int timeout_ms) {
   return got < 0 ? -1 : static_cast<int>(got);
 }
 
+int CVSocket::ReceiveWaiting(char* buffer, int capacity) {
+  if (!Usable()) return -1;
+  if (capacity <= 0) return -1;
+  int got = 0;
+  if (channel_) {
+    switch (channel_->Read(buffer, capacity, &got)) {
+      case TlsChannel::Step::kDone:
+        break;
+      case TlsChannel::Step::kFailed:
+        Drop();
+        return -1;
+      default:
+        return 0;  // a record not yet whole, a renegotiation, or the end: Receive handles them
+    }
+  } else {
+    const long taken = platform::ReceiveSome(Handle, buffer, static_cast<size_t>(capacity));
+    if (taken == platform::kWouldBlock || taken == 0) return 0;
+    if (taken < 0) return -1;
+    got = static_cast<int>(taken);
+  }
+  if (Cancelled.load() != 0) {
+    Drop();
+    return -1;
+  }
+  return got;
+}
+
 bool CVSocket::Close() {
   if (StartupFailed != 0 || Handle == platform::kInvalidSocket) return false;
   if (channel_) channel_->SayGoodbye();

@@ -34,6 +34,10 @@ class CVSocket {
   // Bytes stored (1 to capacity), 0 when the peer has closed the connection, -1 on
   // failure, time-out or cancel. Stores no terminating zero.
   int Receive(char* buffer, int capacity, int timeout_ms);
+  // The bytes already waiting, without any wait: 1 to capacity; 0 when none are
+  // waiting now (or the peer has closed: the next Receive tells); -1 on failure or
+  // cancel. Lets a long transfer gather a large piece before handing it on.
+  int ReceiveWaiting(char* buffer, int capacity);
   // The orderly end: shuts the sending side, drains what the peer still sends (each
   // read waits at most a second, the whole drain at most three) and closes. True when
   // it all went in order; a drain cut short drops the connection.

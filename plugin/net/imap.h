@@ -30,6 +30,8 @@
 
 namespace corvane {
 
+class Progress;
+
 inline constexpr int kImapTagSize = 16;           // "CVL" and up to ten digits
 inline constexpr int kImapCommandLineSize = 1024;  // tag, space, text and CRLF
 // Room for the text after the tag: whatever the tag, the whole line fits.
@@ -38,6 +40,9 @@ inline constexpr int kImapErrorSize = static_cast<int>(kSessionErrorSize);
 // Bytes asked of each receive: large enough that a message of many megabytes streams
 // in without a system call per kilobyte.
 inline constexpr int kImapReceivePiece = 65536;
+// The most of a message's literal gathered from the socket before it is handed on to
+// the file at once: few, large writes, and a progress update for each.
+inline constexpr int kImapLiteralPiece = 1 << 18;
 
 class IMAP {
  public:
@@ -112,8 +117,9 @@ class IMAP {
   // transfer (the file could not be written).
   using FetchSink = std::function<bool(const char* bytes, size_t count)>;
   // The whole message, header then text, handed to `sink` as it arrives: memory stays
-  // the size of a receive, whatever the message's size. False where FetchMessage gives
-  // null; Partial, PartialSize and *delivered (the bytes handed over) as FetchMessage.
+  // one kImapLiteralPiece and one receive, whatever the message's size. False where
+  // FetchMessage gives null; Partial, PartialSize and *delivered (the bytes handed
+  // over) as FetchMessage.
   bool StreamMessage(int number, int expected_size, const char* progress_title,
                      const FetchSink& sink, int64_t* delivered);
   // `length` bytes of the text from `offset` on, streamed as StreamMessage does.
@@ -219,6 +225,12 @@ class IMAP {
   int ReadStreamed(int number, const FetchSink& sink, int progress_total, int progress_start,
                    const char* progress_title, FetchLiteral* literal, bool* found,
                    bool* received);
+  // Hands the next *remaining bytes of a literal from the socket to `sink` in pieces of
+  // up to kImapLiteralPiece, lowering *remaining and raising literal->arrived. 0, or
+  // kImapConnectionFailed when the connection broke or the sink refused (the
+  // connection is dropped).
+  int StreamLiteral(const FetchSink& sink, int64_t* remaining, FetchLiteral* literal,
+                    Progress* progress, int progress_start);
   // FETCH n items with the message text cut out of the bytes (fetches of a text).
   int FetchText(int number, const char* items, int progress_total, int progress_start,
                 const char* progress_title);

@@ -140,6 +140,14 @@ int IMAP::ReadStreamed(int number, const FetchSink& sink, int progress_total, in
         Socket.Drop();  // the rest of the literal would be read as the next answer
         return kImapConnectionFailed;
       }
+      if (phase == Phase::kLiteral) {
+        // All that came is handed on; the rest of the literal comes straight from the socket.
+        const int streamed = StreamLiteral(sink, &remaining, literal, progress.get(), progress_start);
+        if (streamed != kImapOk) return streamed;
+        phase = Phase::kTail;
+        StartScan(&scan);
+        scan.continued = true;
+      }
       if (phase != Phase::kLiteral) {
         const int result = ScanTagged(&scan, buffer.bytes.data(), buffer.used, Tag);
         if (result != kResponseIncomplete) {
@@ -182,6 +190,45 @@ int IMAP::ReadStreamed(int number, const FetchSink& sink, int progress_total, in
   }
 }
 
+int IMAP::StreamLiteral(const FetchSink& sink, int64_t* remaining, FetchLiteral* literal,
+                        Progress* progress, int progress_start) {
+  std::unique_ptr<char[]> piece(new (std::nothrow) char[kImapLiteralPiece]);
+  if (!piece) {
+    Socket.Drop();
+    SetError(Msg(16));
+    return kImapNoMemory;
+  }
+  while (*remaining > 0) {
+    const int room = *remaining < kImapLiteralPiece ? static_cast<int>(*remaining) : kImapLiteralPiece;
+    // Never more than the literal holds: what follows it stays in the socket for the
+    // reader of the response's end. The first receive waits; the others only gather
+    // what is there already, so a slow server's bytes are handed on as they come.
+    int filled = Socket.Receive(piece.get(), room, SessionTimeoutMs());
+    bool cut = filled <= 0;
+    if (cut) filled = 0;
+    while (!cut && filled < room) {
+      const int more = Socket.ReceiveWaiting(piece.get() + filled, room - filled);
+      if (more == 0) break;
+      if (more < 0) cut = true;
+      else filled += more;
+    }
+    // What came before a cut still counts: a later resume starts after it.
+    if (filled > 0 && !sink(piece.get(), static_cast<size_t>(filled))) {
+      Socket.Drop();  // the rest of the literal would be read as the next answer
+      return kImapConnectionFailed;
+    }
+    literal->arrived += filled;
+    *remaining -= filled;
+    if (progress != nullptr) progress->Update(static_cast<int64_t>(progress_start) + literal->arrived);
+    if (cut) {
+      Socket.Drop();
+      SetError(Msg(22));
+      return kImapConnectionFailed;
+    }
+  }
+  return kImapOk;
+}
+
 bool IMAP::StreamMessage(int number, int expected_size, const char* progress_title,
                          const FetchSink& sink, int64_t* delivered) {
   *delivered = 0;
@@ -201,8 +248,19 @@ bool IMAP::StreamMessage(int number, int expected_size, const char* progress_tit
     return false;
   }
 
-  int result = StreamFetch(number, "RFC822.TEXT", expected_size, 0, progress_title, counted, &literal,
-                           &found, &received);
+  // The text is asked for as what follows the header in the whole message: the server
+  // sends those bytes at once, where asking for the text makes some (Dovecot) read all
+  // of a large message to learn the text's size before its first byte. The length is
+  // the largest a FETCH can name: all that follows, whatever the listing said. Without
+  // a whole header to count from, the text is asked for as such.
+  char items[64];
+  if (found && literal.announced >= 0 && literal.arrived == literal.announced) {
+    FormatText(items, sizeof items, "BODY[]<%lld.4294967295>", static_cast<long long>(literal.announced));
+  } else {
+    CopyText(items, "RFC822.TEXT");
+  }
+  int result = StreamFetch(number, items, expected_size, 0, progress_title, counted, &literal, &found,
+                           &received);
   if (result != kImapOk && !received) return false;
   if (!found) {
     // No text came at all: what was fetched is not the whole message.

@@ -12,6 +12,9 @@ namespace corvane {
 namespace {
 
 constexpr size_t kBufferSize = 1 << 16;
+// The disk is set to work on what was written every so many bytes, while the rest
+// still arrives: the sync at the end then waits for the last stretch only.
+constexpr off_t kWritebackStep = 8 << 20;
 
 }  // namespace
 
@@ -29,12 +32,14 @@ bool MessageFileWriter::Create(const char* path) {
   }
   failed_ = fd_ < 0;
   opened_size_ = 0;
+  StartAt(0);
   return fd_ >= 0;
 }
 
 bool MessageFileWriter::Adopt(int fd) {
   fd_ = fd;
   opened_size_ = 0;
+  StartAt(0);
   failed_ = fd_ < 0;
   return fd_ >= 0;
 }
@@ -43,8 +48,15 @@ bool MessageFileWriter::OpenForAppend(const char* path) {
   // A partial download is continued only in the file itself, never through a link.
   fd_ = open(path, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
   if (fd_ >= 0) opened_size_ = lseek(fd_, 0, SEEK_END);
+  StartAt(opened_size_);
   failed_ = fd_ < 0 || opened_size_ < 0;
   return !failed_;
+}
+
+void MessageFileWriter::StartAt(off_t position) {
+  position_ = position;
+  writeback_from_ = position;
+  writeback_ = true;
 }
 
 bool MessageFileWriter::WriteAll(const char* bytes, size_t count) {
@@ -56,8 +68,20 @@ bool MessageFileWriter::WriteAll(const char* bytes, size_t count) {
     if (written <= 0) return false;
     bytes += written;
     count -= static_cast<size_t>(written);
+    position_ += written;
   }
+  StartWriteback();
   return true;
+}
+
+void MessageFileWriter::StartWriteback() {
+  if (!writeback_ || position_ - writeback_from_ < kWritebackStep) return;
+  // Only a hint to the system: the sync in Finish is what vouches for the file. A file
+  // that cannot take it (a pipe, a device) is not asked again.
+  if (sync_file_range(fd_, writeback_from_, position_ - writeback_from_, SYNC_FILE_RANGE_WRITE) != 0) {
+    writeback_ = false;
+  }
+  writeback_from_ = position_;
 }
 
 bool MessageFileWriter::Flush() {
@@ -69,8 +93,9 @@ bool MessageFileWriter::Flush() {
 
 void MessageFileWriter::Write(const char* bytes, size_t count) {
   if (failed_ || fd_ < 0) return;
-  if (buffer_.size() + count > kBufferSize) {
+  if (buffer_.size() + count > kBufferSize || count >= kBufferSize) {
     if (!Flush()) return;
+    // A large piece goes to the file as it is, without a copy.
     if (count >= kBufferSize) {
       if (!WriteAll(bytes, count)) failed_ = true;
       return;

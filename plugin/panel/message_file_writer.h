@@ -29,8 +29,10 @@ class MessageFileWriter {
   // symbolic link.
   bool OpenForAppend(const char* path);
 
-  // Buffered writes at the current position. A failure is remembered: later writes do
-  // nothing and Finish gives false.
+  // Buffered writes at the current position; a piece of 64 KB or more goes to the file
+  // at once. A failure is remembered: later writes do nothing and Finish gives false.
+  // What was written is handed to the disk in stretches of some megabytes as the file
+  // grows, so that Finish's flush to disk waits for the last stretch only.
   void Write(const char* bytes, size_t count);
   // Writes over the bytes at `offset` (the resume line at the start), the position
   // staying where it was.
@@ -50,10 +52,16 @@ class MessageFileWriter {
  private:
   bool Flush();
   bool WriteAll(const char* bytes, size_t count);
+  void StartAt(off_t position);
+  // Starts the disk writing what was written since the last start, once that is large.
+  void StartWriteback();
 
   int fd_ = -1;
   bool failed_ = false;
   off_t opened_size_ = 0;
+  off_t position_ = 0;        // where the next write goes
+  off_t writeback_from_ = 0;  // what lies before was handed to the disk already
+  bool writeback_ = true;
   std::vector<char> buffer_;
 };
 

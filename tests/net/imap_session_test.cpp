@@ -444,8 +444,8 @@ TEST_F(ImapSessionTest, ServerEndingLinesWithBareLfIsUnderstood) {
       .Send("* FLAGS (\\Seen)\n* 4 EXISTS\n* 0 RECENT\nCVL1 OK [READ-WRITE] done\n")
       .Expect("CVL2 FETCH 1 RFC822.HEADER\r\n")
       .Send("* 1 FETCH (RFC822.HEADER {12}\nFrom: a@b\r\n\n)\nCVL2 OK\n")
-      .Expect("CVL3 FETCH 1 RFC822.TEXT\r\n")
-      .Send("* 1 FETCH (RFC822.TEXT {4}\nhi\r\n)\nCVL3 OK\n");
+      .Expect("CVL3 FETCH 1 BODY[]<12.4294967295>\r\n")
+      .Send("* 1 FETCH (BODY[]<12> {4}\nhi\r\n)\nCVL3 OK\n");
   peer.Start();
   IMAP session(false, "", 0);
   ASSERT_EQ(Connect(session, peer), 0);

@@ -139,6 +139,31 @@ TEST(MessageFileWriterTest, ALinkUnderTheNameIsReplacedAndWhereItPointsStaysAsIt
   EXPECT_FALSE(corvane_test::FileExists(elsewhere.File("new")));
 }
 
+// Small pieces are gathered, large ones written at once, and the disk set to work on
+// what was written while the file grows: whatever the mix, the bytes land in order.
+TEST(MessageFileWriterTest, PiecesOfEverySizeLandInOrder) {
+  std::vector<std::string> pieces = {"a few", std::string(1 << 16, 'b'), "c", std::string(300000, 'd')};
+  for (int i = 0; i < 40; ++i) pieces.push_back(std::string(1 << 18, static_cast<char>('e' + i % 20)));
+  pieces.push_back("the end");
+  std::string all;
+  for (const std::string& piece : pieces) all += piece;
+  for (const bool append : {false, true}) {
+    TempDir dir;
+    const std::string path = dir.File("m");
+    const std::string before = append ? "X-Corvane-ResumeData: 0000000000007:0000000000004\r\nhead" : "";
+    MessageFileWriter file;
+    if (append) {
+      WriteFile(path, before);
+      ASSERT_TRUE(file.OpenForAppend(path.c_str()));
+    } else {
+      ASSERT_TRUE(file.Create(path.c_str()));
+    }
+    for (const std::string& piece : pieces) file.Write(piece.data(), piece.size());
+    ASSERT_TRUE(file.Finish()) << append;
+    EXPECT_TRUE(ReadFile(path) == before + all) << append;
+  }
+}
+
 TEST(MessageFileWriterTest, AFullDiskIsAFailure) {
   const std::string text = "Subject: x\r\n\r\nbody\r\n.\r\n";
   MessageFileWriter file;

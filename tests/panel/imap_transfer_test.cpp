@@ -28,6 +28,10 @@ enum { kInputEdit = 2, kInputOk = 3 };           // one-line input
 
 const std::string kHeader = "From: a@b\r\nSubject: x\r\n\r\n";
 
+// The text is asked for as what follows the header in the whole message.
+std::string TextItems() { return "BODY[]<" + std::to_string(kHeader.size()) + ".4294967295>"; }
+std::string TextAnswer() { return "BODY[]<" + std::to_string(kHeader.size()) + ">"; }
+
 std::string Literal(const std::string& bytes) { return "{" + std::to_string(bytes.size()) + "}\r\n" + bytes; }
 
 // A server with an empty INBOX listed and entered, whose commands the test goes on to
@@ -130,15 +134,15 @@ TEST_F(ImapTransferTest, OnlyMessagesThatCameWholeAreMovedAndTheCopyGoesOn) {
   // 1: whole literals, but fewer bytes than listed.
   server.Answer("FETCH 1 UID", uid(1, 11))
       .Answer("FETCH 1 RFC822.HEADER", fetch(1, "RFC822.HEADER", Literal(kHeader)))
-      .Answer("FETCH 1 RFC822.TEXT", fetch(1, "RFC822.TEXT", Literal(text)));
+      .Answer("FETCH 1 " + TextItems(), fetch(1, TextAnswer(), Literal(text)));
   // 2: a literal of negative size, followed by what it would have held.
   server.Answer("FETCH 2 UID", uid(2, 12))
       .Answer("FETCH 2 RFC822.HEADER", fetch(2, "RFC822.HEADER", Literal(kHeader)))
-      .Answer("FETCH 2 RFC822.TEXT", fetch(2, "RFC822.TEXT", "{-5}\r\n" + text));
+      .Answer("FETCH 2 " + TextItems(), fetch(2, TextAnswer(), "{-5}\r\n" + text));
   // 3: as listed, so moved.
   server.Answer("FETCH 3 UID", uid(3, 13))
       .Answer("FETCH 3 RFC822.HEADER", fetch(3, "RFC822.HEADER", Literal(kHeader)))
-      .Answer("FETCH 3 RFC822.TEXT", fetch(3, "RFC822.TEXT", Literal(text)))
+      .Answer("FETCH 3 " + TextItems(), fetch(3, TextAnswer(), Literal(text)))
       .Answer("FETCH 3 UID", uid(3, 13))
       .Answer("UID STORE 13 +FLAGS.SILENT (\\Deleted)", "")
       .Answer("EXPUNGE", "* 3 EXPUNGE\r\n")

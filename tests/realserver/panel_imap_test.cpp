@@ -262,11 +262,14 @@ TEST_F(PanelImapTest, CancelledDownloadIsKeptAndResumed) {
     }
     panel().ProcessEvent(FE_BREAK, nullptr);
   });
-  int result = Copy({"big-6"}, out.path());
+  // Moved: a cancelled transfer must leave the message on the server, neither flagged
+  // nor expunged.
+  int result = Copy({"big-6"}, out.path(), true);
   breaker.join();
   EXPECT_EQ(result, 0);
   EXPECT_TRUE(harness.ui.Errors().empty()) << "the cancel the user asked for needs no error box";
   EXPECT_TRUE(harness.ui.screen().empty());
+  EXPECT_EQ(InFolder("INBOX"), kInbox) << "not moved while partial";
 
   const std::string file = out.File(name);
   const std::string partial = ReadFile(file);

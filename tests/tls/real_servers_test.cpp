@@ -2,6 +2,7 @@
 // ports, STARTTLS on the clear ones) and the SMTP sink with STARTTLS and with TLS from
 // the first byte. The certificates come from a test CA trusted through the extra CA
 // file, so none of them needs the user's answer.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -115,7 +116,7 @@ TEST_F(RealTlsTest, Pop3OverTlsAndStartTlsLogsInAndDownloadsTheMessageIntact) {
   }
 }
 
-TEST_F(RealTlsTest, ImapOverTlsAndStartTlsLogsInAndSelects) {
+TEST_F(RealTlsTest, ImapOverTlsAndStartTlsLogsInSelectsAndDownloadsTheMessagesIntact) {
   struct Case {
     const char* name;
     int mode;
@@ -133,6 +134,19 @@ TEST_F(RealTlsTest, ImapOverTlsAndStartTlsLogsInAndSelects) {
     ASSERT_EQ(imap.Select("INBOX"), 0) << imap.LastError();
     EXPECT_GT(imap.Exists, 0);
     EXPECT_TRUE(imap.Socket.Encrypted());
+    // The largest message's text is far more than one TLS record: it arrives in many.
+    size_t largest = 0;
+    for (int n = 1; n <= imap.Exists; ++n) {
+      const char* data = imap.FetchMessage(n, 0, nullptr);
+      ASSERT_NE(data, nullptr) << n << ": " << imap.LastError();
+      const std::string message(data, static_cast<size_t>(imap.DataLength));
+      const corvane_test::SeedMessage* seed = corvane_test::FindByMessageId(servers->messages, message);
+      ASSERT_NE(seed, nullptr) << n;
+      EXPECT_TRUE(message == seed->content) << n;
+      EXPECT_EQ(imap.Partial, 0) << n;
+      largest = std::max(largest, message.size());
+    }
+    EXPECT_GT(largest, 1u << 20);
     EXPECT_EQ(imap.Logout(), 0);
   }
   EXPECT_EQ(questions_asked, 0);
