@@ -183,6 +183,11 @@ int DownloadImapMessage(IMAP* imap, const PluginPanelItem& item, const ImapDownl
   }
 
   if (download.move && (download.op_mode & OPM_SILENT) == 0) {
+    // The file's name must be as safe on disk as its text before the server lets go.
+    if (!MessageFileWriter::SyncFolderOf(download.path)) {
+      ShowError(Msg(230));
+      return kDownloadStop;
+    }
     char uid_text[24];
     FormatText(uid_text, sizeof(uid_text), "%ld", uid);
     if (imap->UidStore(uid_text) != 0) {

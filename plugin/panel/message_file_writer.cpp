@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace corvane {
 
@@ -137,6 +138,17 @@ bool MessageFileWriter::Finish(bool sync) {
   if (close(fd_) != 0) ok = false;
   fd_ = -1;
   failed_ = !ok;
+  return ok;
+}
+
+bool MessageFileWriter::SyncFolderOf(const char* path) {
+  std::string folder(path);
+  const size_t slash = folder.find_last_of('/');
+  folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+  close(fd);
   return ok;
 }
 

@@ -49,6 +49,11 @@ class MessageFileWriter {
 
   bool failed() const { return failed_; }
 
+  // Flushes the folder holding `path` to disk, so that the file's name, new or
+  // renamed, survives a power loss as its content does. True also where the file
+  // system cannot flush a folder.
+  static bool SyncFolderOf(const char* path);
+
  private:
   bool Flush();
   bool WriteAll(const char* bytes, size_t count);

@@ -68,6 +68,11 @@ int DownloadPop3Message(MailClient* pop3, const PluginPanelItem& item, const cha
     return 0;
   }
   SetMessageFileTime(path, item.FindData.ftLastWriteTime);
+  // The file's name must be as safe on disk as its text before the server lets go.
+  if (move && !MessageFileWriter::SyncFolderOf(path)) {
+    ShowError(Msg(230));
+    return 0;
+  }
   if (move && !pop3->Delete(number)) {
     if (!silent) ShowError(pop3->LastError());
     return 0;

@@ -177,6 +177,20 @@ TEST(MessageFileWriterTest, AFullDiskIsAFailure) {
   EXPECT_FALSE(appended.Finish());
 }
 
+// A move lets the server delete only once the new name is on disk too: the folder
+// holding the file is flushed, and a folder that cannot be opened stops the move.
+TEST(MessageFileWriterTest, TheFolderOfAMovedFileIsFlushed) {
+  TempDir dir;
+  const std::string path = dir.File("1.MSG");
+  MessageFileWriter file;
+  ASSERT_TRUE(file.Create(path.c_str()));
+  file.Write("x", 1);
+  ASSERT_TRUE(file.Finish());
+  EXPECT_TRUE(MessageFileWriter::SyncFolderOf(path.c_str()));
+  EXPECT_TRUE(MessageFileWriter::SyncFolderOf("1.MSG")) << "a bare name lies in the current folder";
+  EXPECT_FALSE(MessageFileWriter::SyncFolderOf(dir.File("gone/1.MSG").c_str()));
+}
+
 TEST(MessageFileWriterTest, AFailedAppendLeavesTheFileAsItWas) {
   TempDir dir;
   const std::string path = dir.File("partial");
