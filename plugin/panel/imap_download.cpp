@@ -57,14 +57,6 @@ int FailedMessage(IMAP* imap, const PluginPanelItem& item) {
   return imap->ConnectionWorks() ? kDownloadFailedGoOn : kDownloadStop;
 }
 
-// Beside the message's file while its text arrives.
-constexpr const char* kTemporarySuffix = ".cvpart";
-
-bool IsSpecialFile(const char* path) {
-  struct stat status {};
-  return stat(path, &status) == 0 && !S_ISREG(status.st_mode);
-}
-
 // Writes `line`, then the bytes of the file `from`, into the file `to`, flushed to disk.
 bool WriteBehindLine(const char* from, const char* line, const char* to) {
   FILE* source = std::fopen(from, "rb");
@@ -103,7 +95,7 @@ int DownloadImapMessage(IMAP* imap, const PluginPanelItem& item, const ImapDownl
   // leaves whatever had that name as it was.
   // A device or a pipe under the name is written to as it is.
   const bool beside = !download.resume && !IsSpecialFile(download.path);
-  const std::string temporary = std::string(download.path) + kTemporarySuffix;
+  const std::string temporary = std::string(download.path) + kArrivingFileSuffix;
   MessageFileWriter file;
   if (!(download.resume ? file.OpenForAppend(download.path)
                         : file.Create(beside ? temporary.c_str() : download.path))) {

@@ -141,6 +141,11 @@ bool MessageFileWriter::Finish(bool sync) {
   return ok;
 }
 
+bool IsSpecialFile(const char* path) {
+  struct stat status {};
+  return stat(path, &status) == 0 && !S_ISREG(status.st_mode);
+}
+
 bool MessageFileWriter::SyncFolderOf(const char* path) {
   std::string folder(path);
   const size_t slash = folder.find_last_of('/');

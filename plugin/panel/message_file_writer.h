@@ -11,6 +11,14 @@
 
 namespace corvane {
 
+// A new message is written under its name with this added, and takes the name only once
+// complete, so that a transfer that fails leaves whatever had that name as it was.
+inline constexpr const char* kArrivingFileSuffix = ".cvpart";
+
+// True for a device, a pipe or anything else under the name that is no plain file:
+// such a destination is written to as it is, never beside.
+bool IsSpecialFile(const char* path);
+
 class MessageFileWriter {
  public:
   MessageFileWriter() = default;

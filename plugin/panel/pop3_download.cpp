@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
+#include <string>
 
 #include "plugin/panel/message_file_time.h"
 #include "plugin/panel/message_file_writer.h"
@@ -29,8 +31,13 @@ void DiscardMessageFile(MessageFileWriter* file, const char* path) {
 int DownloadPop3Message(MailClient* pop3, const PluginPanelItem& item, const char* path, bool move, int op_mode) {
   const int number = static_cast<int>(MessageNumberOf(item.FindData.cFileName));
   const bool silent = (op_mode & OPM_SILENT) != 0;
+  // Written beside its name, which it takes once complete: a failed transfer leaves
+  // whatever had that name as it was.
+  const bool beside = !IsSpecialFile(path);
+  const std::string arriving = std::string(path) + kArrivingFileSuffix;
+  const char* written = beside ? arriving.c_str() : path;
   MessageFileWriter file;
-  if (!file.Create(path)) {
+  if (!file.Create(written)) {
     ShowError(Msg(230));
     return 0;
   }
@@ -45,7 +52,7 @@ int DownloadPop3Message(MailClient* pop3, const PluginPanelItem& item, const cha
       },
       &arrived);
   if (!retrieved) {
-    DiscardMessageFile(&file, path);
+    DiscardMessageFile(&file, written);
     ShowError(pop3->LastError());
     return 0;
   }
@@ -53,7 +60,7 @@ int DownloadPop3Message(MailClient* pop3, const PluginPanelItem& item, const cha
   // whole message; it is neither kept nor taken as a reason to delete.
   const size_t announced = item.FindData.nFileSizeLow;
   if (arrived < announced) {
-    DiscardMessageFile(&file, path);
+    DiscardMessageFile(&file, written);
     char text[256];
     FormatMsg(text, sizeof(text), 303, "Message %d not saved, kept on the server: %d of %d bytes arrived.", number,
               static_cast<int>(arrived > INT_MAX ? INT_MAX : arrived),
@@ -61,9 +68,9 @@ int DownloadPop3Message(MailClient* pop3, const PluginPanelItem& item, const cha
     ShowError(text);
     return 0;
   }
-  if (!file.Finish()) {
+  if (!file.Finish() || (beside && std::rename(arriving.c_str(), path) != 0)) {
     // A full disk or a failed close: the message stays on the server.
-    DiscardMessageFile(&file, path);
+    DiscardMessageFile(&file, written);
     ShowError(Msg(230));
     return 0;
   }

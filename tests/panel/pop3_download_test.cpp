@@ -161,6 +161,30 @@ TEST_F(Pop3DownloadTest, OverwritingALinkAsksSoAndReplacesTheLinkNotItsTarget) {
   EXPECT_THAT(harness().ui.Errors(), IsEmpty());
 }
 
+// Overwriting is the user's choice, but only a whole message replaces the file: one
+// that comes short leaves the old file as it was, and nothing beside it.
+TEST_F(Pop3DownloadTest, AFailedOverwriteLeavesTheOldFile) {
+  for (bool whole : {false, true}) {
+    SCOPED_TRACE(whole ? "whole" : "short");
+    Restart();
+    ScriptedPeer peer;
+    ScriptListing(peer, whole ? "6" : "100").Expect("RETR 1\r\n").Send("+OK\r\nbody\r\n.\r\n");
+    peer.Expect("QUIT\r\n").Send("+OK\r\n");
+    peer.Start();
+    Enter(peer);
+    TempDir folder;
+    const std::string path = folder.File(name_);
+    WriteFile(path, "the message saved last week");
+    harness().ui.AnswerMessage(0);  // overwrite
+    EXPECT_EQ(CopyTheMessage(folder.path() + "/", false), whole ? 1 : 0);
+    EXPECT_EQ(ReadFile(path), whole ? "body\r\n" : "the message saved last week");
+    EXPECT_FALSE(FileExists(path + ".cvpart"));
+    EXPECT_EQ(harness().ui.Errors().size(), whole ? 0u : 1u);
+    panel().Close();
+    EXPECT_THAT(peer.Finish(), IsEmpty());
+  }
+}
+
 TEST_F(Pop3DownloadTest, ACountNoListingCanHoldIsRefusedOnce) {
   for (const char* count : {"2147483647", "4294967295", "-3"}) {
     SCOPED_TRACE(count);
