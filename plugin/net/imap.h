@@ -181,7 +181,7 @@ class IMAP {
   // Reads Response into responses_: 0, or kImapBad (message 340) when it exceeds a limit.
   int ReadValues();
   // The same, each response handed to `take` in turn instead of kept in responses_.
-  int ReadEachValue(const std::function<void(const ImapResponse&)>& take);
+  int ReadEachValue(const std::function<void(ImapResponse&)>& take);
 
   platform::ByteBuffer Response;  // the last command's whole response, zero-terminated
   int ResponseCapacity = 0;       // grows in steps of 1024 bytes, never shrinks

@@ -113,32 +113,17 @@ const char* IMAP::GetKeepAliveResponse() const {
 }
 
 int IMAP::ReadValues() {
-  const ImapParse parsed = ParseResponses(Response.data(), ResponseUsed, ImapLimits{}, &responses_);
-  if (parsed != ImapParse::kTooLarge) return kImapOk;
+  const int result = ReadEachValue([this](ImapResponse& response) { responses_.push_back(std::move(response)); });
   // What follows the answer that broke a limit cannot be trusted to be read right.
-  responses_.clear();
+  if (result != kImapOk) responses_.clear();
+  return result;
+}
+
+int IMAP::ReadEachValue(const std::function<void(ImapResponse&)>& take) {
+  if (ParseEachResponse(Response.data(), ResponseUsed, ImapLimits{}, take) != ImapParse::kTooLarge) return kImapOk;
   too_large_ = true;
   SetError(Msg(kImapTooLargeMessage));
   return kImapBad;
-}
-
-int IMAP::ReadEachValue(const std::function<void(const ImapResponse&)>& take) {
-  // One response at a time, dropped once taken: a list of many thousand answers never
-  // stands in memory as values all at once.
-  ImapResponse response;
-  for (int64_t at = 0; at < ResponseUsed;) {
-    const ImapParse parsed = ParseResponse(Response.data(), ResponseUsed, &at, ImapLimits{}, &response);
-    if (parsed == ImapParse::kDone) {
-      take(response);
-    } else if (parsed == ImapParse::kTooLarge) {
-      too_large_ = true;
-      SetError(Msg(kImapTooLargeMessage));
-      return kImapBad;
-    } else if (parsed == ImapParse::kIncomplete) {
-      break;
-    }
-  }
-  return kImapOk;
 }
 
 int IMAP::ReadKeepAliveResponse() {

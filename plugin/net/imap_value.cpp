@@ -303,19 +303,25 @@ ImapParse ParseResponse(const char* bytes, int64_t used, int64_t* at, const Imap
   return result;
 }
 
-ImapParse ParseResponses(const char* bytes, int64_t used, const ImapLimits& limits,
-                         std::vector<ImapResponse>* responses) {
+ImapParse ParseEachResponse(const char* bytes, int64_t used, const ImapLimits& limits,
+                            const std::function<void(ImapResponse&)>& take) {
   int64_t at = 0;
+  ImapResponse response;
   while (at < used) {
-    ImapResponse response;
     const ImapParse result = ParseResponse(bytes, used, &at, limits, &response);
     if (result == ImapParse::kDone) {
-      responses->push_back(std::move(response));
+      take(response);
     } else if (result != ImapParse::kMalformed) {
       return result;
     }
   }
   return ImapParse::kDone;
+}
+
+ImapParse ParseResponses(const char* bytes, int64_t used, const ImapLimits& limits,
+                         std::vector<ImapResponse>* responses) {
+  return ParseEachResponse(bytes, used, limits,
+                           [responses](ImapResponse& response) { responses->push_back(std::move(response)); });
 }
 
 const ImapValue* PairValue(const ImapValue& list, const char* name) {

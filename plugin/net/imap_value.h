@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,9 +71,14 @@ enum class ImapParse {
 ImapParse ParseResponse(const char* bytes, int64_t used, int64_t* at, const ImapLimits& limits,
                         ImapResponse* response);
 
-// Every response of [bytes, bytes + used), in order. A malformed response is skipped;
-// false when a limit was exceeded or the last response is cut off (what came before
-// is kept).
+// Every response of [bytes, bytes + used), in order, each handed to `take` as soon as
+// it is read (so that many thousand answers need not stand as values at once). A
+// malformed response is skipped; kTooLarge when a limit was exceeded, kIncomplete when
+// the last response is cut off (what came before was handed on).
+ImapParse ParseEachResponse(const char* bytes, int64_t used, const ImapLimits& limits,
+                            const std::function<void(ImapResponse&)>& take);
+
+// The same, the responses kept in *responses.
 ImapParse ParseResponses(const char* bytes, int64_t used, const ImapLimits& limits,
                          std::vector<ImapResponse>* responses);
 
