@@ -177,6 +177,16 @@ size_t Utf8CutLength(std::string_view text, size_t limit) {
   return cut;
 }
 
+size_t Utf8UnfinishedTail(std::string_view text) {
+  for (size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+    const unsigned char c = static_cast<unsigned char>(text[text.size() - back]);
+    if ((c & 0xC0) == 0x80) continue;
+    const size_t needed = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    return needed > back ? back : 0;
+  }
+  return 0;
+}
+
 size_t Utf8Length(std::string_view text) {
   size_t count = 0;
   while (!text.empty()) {

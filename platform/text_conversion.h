@@ -36,6 +36,9 @@ std::string ValidUtf8(std::string_view text);
 
 // The largest length <= limit that ends on a character boundary of UTF-8 text.
 size_t Utf8CutLength(std::string_view text, size_t limit);
+// How many bytes at the end of `text` begin a UTF-8 character whose other bytes lie
+// beyond it (text that arrives in blocks): 0 when it ends on a character boundary.
+size_t Utf8UnfinishedTail(std::string_view text);
 // Counts characters (an invalid byte counts as one).
 size_t Utf8Length(std::string_view text);
 // The byte offset of character number `index` (the text's size past the end).

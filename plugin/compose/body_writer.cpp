@@ -230,13 +230,7 @@ size_t ConvertibleLength(const unsigned char* block, size_t count, bool utf8, bo
     if (block[at - 1] == '\n') return at;
   }
   if (!utf8) return count;
-  for (size_t back = 1; back <= 3 && back <= count; ++back) {
-    const unsigned char c = block[count - back];
-    if ((c & 0xC0) == 0x80) continue;
-    const size_t needed = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    return needed > back ? count - back : count;
-  }
-  return count;
+  return count - platform::Utf8UnfinishedTail(std::string_view(reinterpret_cast<const char*>(block), count));
 }
 
 // The body in Base64, read in blocks. Text is converted into the target set first: byte

@@ -1,6 +1,9 @@
 #include "plugin/compose/text_line_splitter.h"
 
+#include <string_view>
 #include <utility>
+
+#include "platform/text_conversion.h"
 
 namespace corvane {
 
@@ -14,18 +17,6 @@ const char* FindLineEnd(const char* at, const char* end) {
   return end;
 }
 
-// How many bytes at the end of the piece begin a UTF-8 character whose remaining bytes
-// lie beyond it (0 when the piece ends on a character boundary or is not UTF-8).
-size_t UnfinishedCharacter(const char* piece, size_t length) {
-  for (size_t back = 1; back <= 3 && back <= length; ++back) {
-    const unsigned char c = static_cast<unsigned char>(piece[length - back]);
-    if ((c & 0xC0) == 0x80) continue;
-    const size_t needed = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    return needed > back && back < length ? back : 0;
-  }
-  return 0;
-}
-
 }  // namespace
 
 TextLineSplitter::TextLineSplitter(size_t limit, bool utf8, LineSink sink)
@@ -34,7 +25,9 @@ TextLineSplitter::TextLineSplitter(size_t limit, bool utf8, LineSink sink)
 }
 
 bool TextLineSplitter::EmitFull(const char* text) {
-  const size_t tail = utf8_ ? UnfinishedCharacter(text, limit_) : 0;
+  // A piece that is all one unfinished character (not UTF-8 after all) goes whole.
+  size_t tail = utf8_ ? platform::Utf8UnfinishedTail(std::string_view(text, limit_)) : 0;
+  if (tail == limit_) tail = 0;
   if (!Emit(text, limit_ - tail)) return false;
   // A piece cut short of the limit is followed by its own tail, never by a line end.
   after_full_ = tail == 0;
