@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "host/tui/glyphs.h"
+#include "platform/byte_characters.h"
 #include "platform/code_page.h"
 #include "platform/registry.h"
-#include "platform/text_conversion.h"
 
 namespace host {
 
@@ -73,10 +73,8 @@ bool ReadValue(RegKey key, const std::string& name, uint32_t* type, std::string*
 
 // The bytes of the whole UTF-8 character at text[at], or 0 when none starts there.
 size_t Utf8CharacterAt(const std::string& text, size_t at) {
-  const unsigned char lead = static_cast<unsigned char>(text[at]);
-  const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-  if (length == 0 || at + length > text.size()) return 0;
-  return platform::IsValidUtf8(std::string_view(text).substr(at, length)) ? length : 0;
+  size_t length = 0;
+  return platform::ReadUtf8(std::string_view(text).substr(at), &length) != platform::kNoCharacter ? length : 0;
 }
 
 std::string Quote(const std::string& console) {
