@@ -184,11 +184,7 @@ void ConvertDetected(SendContext* send, char* text, size_t capacity) {
                                   "UTF-8", &utf8)) {
       return;
     }
-    size_t keep = utf8.size();
-    if (keep >= capacity) {
-      keep = capacity - 1;
-      while (keep > 0 && (static_cast<unsigned char>(utf8[keep]) & 0xC0) == 0x80) --keep;
-    }
+    const size_t keep = platform::Utf8CutLength(utf8, capacity - 1);
     std::memcpy(text, utf8.data(), keep);
     text[keep] = '\0';
     return;
