@@ -2,6 +2,7 @@
 
 #include <gmime/gmime.h>
 
+#include "platform/text_conversion.h"
 #include "plugin/mime/gmime_use.h"
 
 namespace corvane {
@@ -51,10 +52,7 @@ std::string TextToUtf8(std::string_view text, const std::string& charset) {
 }
 
 void CutUtf8(std::string* text, size_t limit) {
-  if (text->size() <= limit) return;
-  size_t end = limit;
-  while (end > 0 && (static_cast<unsigned char>((*text)[end]) & 0xC0) == 0x80) --end;
-  text->resize(end);
+  text->resize(platform::Utf8CutLength(*text, limit));
 }
 
 }  // namespace corvane
