@@ -7,19 +7,21 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 namespace corvane {
 
 namespace {
 
 constexpr size_t kBufferSize = 1 << 16;
-// The disk is set to work on what was written every so many bytes, while the rest
-// still arrives: the sync at the end then waits for the last stretch only.
-constexpr off_t kWritebackStep = 8 << 20;
+// Below this the flush at the end is short: no thread is started for it.
+constexpr off_t kBackgroundFlushFrom = 16 << 20;
 
 }  // namespace
 
 MessageFileWriter::~MessageFileWriter() {
+  // The thread flushes the file until it is stopped: before the file is closed.
+  background_.reset();
   if (fd_ >= 0) close(fd_);
 }
 
@@ -56,8 +58,8 @@ bool MessageFileWriter::OpenForAppend(const char* path) {
 
 void MessageFileWriter::StartAt(off_t position) {
   position_ = position;
-  writeback_from_ = position;
-  writeback_ = true;
+  background_.reset();
+  background_tried_ = false;
 }
 
 bool MessageFileWriter::WriteAll(const char* bytes, size_t count) {
@@ -71,18 +73,20 @@ bool MessageFileWriter::WriteAll(const char* bytes, size_t count) {
     count -= static_cast<size_t>(written);
     position_ += written;
   }
-  StartWriteback();
+  FlushInBackground();
   return true;
 }
 
-void MessageFileWriter::StartWriteback() {
-  if (!writeback_ || position_ - writeback_from_ < kWritebackStep) return;
-  // Only a hint to the system: the sync in Finish is what vouches for the file. A file
-  // that cannot take it (a pipe, a device) is not asked again.
-  if (sync_file_range(fd_, writeback_from_, position_ - writeback_from_, SYNC_FILE_RANGE_WRITE) != 0) {
-    writeback_ = false;
+void MessageFileWriter::FlushInBackground() {
+  if (!background_ && !background_tried_ && position_ - opened_size_ >= kBackgroundFlushFrom) {
+    background_tried_ = true;
+    try {
+      background_ = std::make_unique<BackgroundDiskFlush>(fd_);
+    } catch (const std::system_error&) {
+      // No thread to be had: the flush at the end does all of it.
+    }
   }
-  writeback_from_ = position_;
+  if (background_) background_->Grown(position_);
 }
 
 bool MessageFileWriter::Flush() {
@@ -130,6 +134,9 @@ void MessageFileWriter::Abandon() {
 bool MessageFileWriter::Finish(bool sync) {
   if (fd_ < 0) return false;
   bool ok = Flush();
+  // A write error that a flush on the thread met is reported to that flush only.
+  if (background_ && !background_->Stop() && sync) ok = false;
+  background_.reset();
   // Special files (a pipe, a terminal) cannot be synchronised and hold nothing to lose.
   if (ok && sync && fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) ok = false;
   if (!ok && ftruncate(fd_, opened_size_) != 0) {

@@ -6,8 +6,11 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "plugin/panel/background_disk_flush.h"
 
 namespace corvane {
 
@@ -39,8 +42,8 @@ class MessageFileWriter {
 
   // Buffered writes at the current position; a piece of 64 KB or more goes to the file
   // at once. A failure is remembered: later writes do nothing and Finish gives false.
-  // What was written is handed to the disk in stretches of some megabytes as the file
-  // grows, so that Finish's flush to disk waits for the last stretch only.
+  // A large file is flushed to disk in stretches on a thread of its own as it grows,
+  // so that Finish's flush waits for the last stretch only.
   void Write(const char* bytes, size_t count);
   // Writes over the bytes at `offset` (the resume line at the start), the position
   // staying where it was.
@@ -66,15 +69,15 @@ class MessageFileWriter {
   bool Flush();
   bool WriteAll(const char* bytes, size_t count);
   void StartAt(off_t position);
-  // Starts the disk writing what was written since the last start, once that is large.
-  void StartWriteback();
+  // Starts the background flush once the file has grown large, and tells it the size.
+  void FlushInBackground();
 
   int fd_ = -1;
   bool failed_ = false;
   off_t opened_size_ = 0;
-  off_t position_ = 0;        // where the next write goes
-  off_t writeback_from_ = 0;  // what lies before was handed to the disk already
-  bool writeback_ = true;
+  off_t position_ = 0;  // where the next write goes
+  std::unique_ptr<BackgroundDiskFlush> background_;
+  bool background_tried_ = false;
   std::vector<char> buffer_;
 };
 
