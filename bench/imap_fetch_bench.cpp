@@ -8,8 +8,9 @@
 // whole. Corvane and curl both write the message into a file; imaplib keeps it in
 // memory. All three fetch the same bytes and mark the message seen: curl asks for
 // BODY[] of the message's unique identifier, imaplib for BODY[], Corvane for the
-// header and then the rest of BODY[] after it. Only Corvane flushes its file to disk
-// before it counts the message as copied.
+// header and then the rest of BODY[] after it. Corvane flushes its file to disk before
+// it counts the message as copied, curl does not: "curl + fsync" is curl's download
+// timed until its file is flushed as well.
 //
 // Run: build/bench/imap_fetch_bench [--message_mb=500] [--rounds=3]
 #include <cstdio>
@@ -87,9 +88,13 @@ int main(int argc, char** argv) {
     corvane_bench::EmptyFolder(folder);
     corvane_bench::NoteDownload(figures, "curl", corvane_bench::RunCommand(curl), message_bytes);
     corvane_bench::EmptyFolder(folder);
+    corvane_bench::NoteDownload(figures, "curl + fsync",
+                                corvane_bench::RunCommand(corvane_bench::FlushedAfter(curl, folder + "/curl.eml")),
+                                message_bytes);
+    corvane_bench::EmptyFolder(folder);
     corvane_bench::NoteDownload(figures, "python3 imaplib", corvane_bench::RunCommand(imaplib), message_bytes);
   }
   corvane_bench::EmptyFolder(folder);
-  corvane_bench::PrintDownloadSummary(figures, {"corvane", "curl", "python3 imaplib"}, message_bytes);
+  corvane_bench::PrintDownloadSummary(figures, {"corvane", "curl", "curl + fsync", "python3 imaplib"}, message_bytes);
   return 0;
 }

@@ -59,6 +59,15 @@ inline ChildRun DownloadThroughPanel(corvane_test::PluginHarness& harness, const
   });
 }
 
+// A shell command that runs `command` (a curl download into `file`) and gives "seconds
+// bytes" timed until the file is flushed to disk, as Corvane's is before it counts a
+// message as copied; curl by itself leaves its file to the system's cache.
+inline std::string FlushedAfter(const std::string& command, const std::string& file) {
+  return "s=$(date +%s.%N); " + command + " >/dev/null && sync " + file +
+         " && e=$(date +%s.%N) && awk -v s=$s -v e=$e -v n=$(stat -c %s " + file +
+         ") 'BEGIN { printf \"%f %d\", e - s, n }'";
+}
+
 struct ToolFigures {
   std::vector<double> seconds;
   long peak_kb = 0;

@@ -5,6 +5,8 @@
 // message is in hand, and its peak resident memory is taken from the process's
 // rusage: Corvane's above what its process had at the start, the tools' whole.
 // Corvane and curl both write the message into a file; poplib keeps it in memory.
+// Corvane flushes its file to disk before it counts the message as copied, curl does
+// not: "curl + fsync" is curl's download timed until its file is flushed as well.
 //
 //   pop3_download_bench [--message_mb=500] [--rounds=3]
 #include <cstdio>
@@ -68,10 +70,14 @@ int main(int argc, char** argv) {
     corvane_bench::EmptyFolder(folder);
     corvane_bench::NoteDownload(figures, "curl", corvane_bench::RunCommand(curl), message_bytes);
     corvane_bench::EmptyFolder(folder);
+    corvane_bench::NoteDownload(figures, "curl + fsync",
+                                corvane_bench::RunCommand(corvane_bench::FlushedAfter(curl, folder + "/curl.eml")),
+                                message_bytes);
+    corvane_bench::EmptyFolder(folder);
     // poplib counts the octets of the lines without their line ends.
     corvane_bench::NoteDownload(figures, "python3 poplib", corvane_bench::RunCommand(poplib), message_bytes * 9 / 10);
   }
   corvane_bench::EmptyFolder(folder);
-  corvane_bench::PrintDownloadSummary(figures, {"corvane", "curl", "python3 poplib"}, message_bytes);
+  corvane_bench::PrintDownloadSummary(figures, {"corvane", "curl", "curl + fsync", "python3 poplib"}, message_bytes);
   return 0;
 }
