@@ -15,6 +15,7 @@
 #include "plugin/panel/panel_items.h"
 #include "plugin/shell/bar.h"
 #include "plugin/shell/host_ui.h"
+#include "plugin/shell/message_format.h"
 #include "plugin/shell/plugin_settings.h"
 #include "plugin/shell/short_message.h"
 #include "plugin/shell/text.h"
@@ -22,6 +23,9 @@
 namespace corvane {
 
 namespace {
+
+// "The server lists %d folders; a listing holds at most %d."
+constexpr int kTooManyFoldersMessage = 430;
 
 // 0xFA is the middle dot of the console code page.
 const char kNoFlag = static_cast<char>(0xFA);
@@ -135,13 +139,23 @@ int ListFolders(Corvane* panel, PluginPanelItem** items, int* count, int op_mode
   }
   if (last_list_failed) folders.clear();
 
-  if (folders.size() > static_cast<size_t>(kMostListedItems)) return FALSE;
+  if (folders.size() > static_cast<size_t>(kMostListedItems)) {
+    char text[160];
+    FormatMsg(text, sizeof(text), kTooManyFoldersMessage, "The server lists %d folders; a listing holds at most %d.",
+              static_cast<int>(folders.size() > INT_MAX ? INT_MAX : folders.size()), kMostListedItems);
+    if ((op_mode & OPM_FIND) == 0) ShowError(text);
+    return FALSE;
+  }
   const int total = static_cast<int>(folders.size());
   PluginPanelItem* list = NewItems(total);
-  if (list == nullptr) return FALSE;
+  if (list == nullptr) {
+    if ((op_mode & OPM_FIND) == 0) ShowError(Msg(16));
+    return FALSE;
+  }
   for (int f = 0; f < total; ++f) {
     if (!MakeItem(folders[f], &list[f])) {
       FreeItems(list, f);
+      if ((op_mode & OPM_FIND) == 0) ShowError(Msg(16));
       return FALSE;
     }
   }

@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/code_page.h"
 #include "plugin/panel/folder_names.h"
+#include "plugin/panel/panel_items.h"
 #include "plugin/shell/plugin_settings.h"
 #include "plugin/shell/text.h"
 #include "tests/panel/panel_test_support.h"
@@ -361,6 +362,25 @@ TEST_F(ImapHugeListWithCountsTest, EveryFolderCountedFromTheOneAnswer) {
   }
   panel.Close();
   EXPECT_THAT(peer.Finish(300000), testing::IsEmpty());
+}
+
+TEST_F(ImapHugeListWithCountsTest, MoreFoldersThanAListingHoldsAreToldOnce) {
+  const int folders = kMostListedItems + 1;
+  peer.set_expect_limit_ms(600000);
+  peer.Send(Answers(0, folders) + "CVL3 OK List completed.\r\n")
+      .ExpectPrefix("CVL4 LOGOUT")
+      .Send("CVL4 OK\r\n")
+      .Close();
+  peer.Start();
+  AddMailbox({.name = "Imap", .type = kMailboxImap4, .port = peer.port()});
+  host::PluginPanel& panel = harness.host.panel();
+  ASSERT_TRUE(panel.Open());
+  panel.SetDirectory("Imap");
+  EXPECT_LE(panel.item_count(), 1) << "no folder of a list cut short";
+  EXPECT_THAT(harness.ui.Errors(),
+              testing::ElementsAre(testing::HasSubstr("lists " + std::to_string(folders) + " folders")));
+  panel.Close();
+  EXPECT_THAT(peer.Finish(600000), testing::IsEmpty());
 }
 
 TEST_F(ImapHugeListWithCountsTest, CutOffByTheBreakKey) {
