@@ -63,7 +63,9 @@ class CVSocket {
   // IPv4 address in network byte order, or 0xFFFFFFFF when the host is unknown.
   static uint32_t ResolveHost(const char* host);
 
-  int Handle;          // the socket, -1 when there is none or it has been closed
+  // The socket, -1 when there is none or it has been closed. Atomic: the keep-alive
+  // thread may drop it while the panel asks whether the connection works.
+  std::atomic<int> Handle;
   int StartupFailed;   // the socket layer could not be started; every operation fails
   std::atomic<int> Cancelled;  // set by Cancel, never cleared
   TlsSetup Tls;                // set before Connect

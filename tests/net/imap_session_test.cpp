@@ -396,7 +396,8 @@ TEST_F(ImapSessionTest, CancelEndsTheWaitAndEveryLaterCommandFails) {
 }
 
 TEST_F(ImapSessionTest, AKeepAliveThatFailsWhileTheErrorIsReadTellsWhatHappened) {
-  // The host's thread reads the error text while the keep-alive thread writes it.
+  // The host's thread reads the error text, and asks whether the connection still
+  // works, while the keep-alive thread writes the one and drops the other.
   ScriptedPeer peer;
   peer.Send("* OK\r\n").Expect("CVL1 NOOP\r\n").Close();
   peer.Start();
@@ -404,11 +405,14 @@ TEST_F(ImapSessionTest, AKeepAliveThatFailsWhileTheErrorIsReadTellsWhatHappened)
   ASSERT_EQ(Connect(session, peer), 0);
   const std::string lost = harness.Msg(22);
   std::string error;
+  bool works = true;
   auto start = std::chrono::steady_clock::now();
-  while (error != lost && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+  while ((error != lost || works) && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
     error = session.LastError();
+    works = session.ConnectionWorks();
   }
   EXPECT_EQ(error, lost);
+  EXPECT_FALSE(works);
   EXPECT_THAT(peer.Finish(), IsEmpty());
 }
 
