@@ -8,11 +8,13 @@
 #include <csignal>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "plugin/panel/ask_destination.h"
+#include "plugin/panel/background_disk_flush.h"
 #include "plugin/panel/download_name.h"
 #include "plugin/panel/expand_name_format.h"
 #include "plugin/panel/message_file_writer.h"
@@ -141,10 +143,18 @@ TEST(MessageFileWriterTest, ALinkUnderTheNameIsReplacedAndWhereItPointsStaysAsIt
 
 // Small pieces are gathered, large ones written at once, and the disk set to work on
 // what was written while the file grows: whatever the mix, the bytes land in order.
-TEST(MessageFileWriterTest, PiecesOfEverySizeLandInOrder) {
+// Pieces of every size, over two stretches of the flush that runs on a thread while a
+// large file grows.
+std::vector<std::string> PiecesOfEverySize() {
   std::vector<std::string> pieces = {"a few", std::string(1 << 16, 'b'), "c", std::string(300000, 'd')};
-  for (int i = 0; i < 40; ++i) pieces.push_back(std::string(1 << 18, static_cast<char>('e' + i % 20)));
+  const int large = static_cast<int>((2 * BackgroundDiskFlush::kStretch + (4 << 20)) >> 18);
+  for (int i = 0; i < large; ++i) pieces.push_back(std::string(1 << 18, static_cast<char>('e' + i % 20)));
   pieces.push_back("the end");
+  return pieces;
+}
+
+TEST(MessageFileWriterTest, PiecesOfEverySizeLandInOrder) {
+  const std::vector<std::string> pieces = PiecesOfEverySize();
   std::string all;
   for (const std::string& piece : pieces) all += piece;
   for (const bool append : {false, true}) {
@@ -162,6 +172,27 @@ TEST(MessageFileWriterTest, PiecesOfEverySizeLandInOrder) {
     ASSERT_TRUE(file.Finish()) << append;
     EXPECT_TRUE(ReadFile(path) == before + all) << append;
   }
+}
+
+TEST(MessageFileWriterTest, APipeTakesALargeMessageThoughItCannotBeFlushed) {
+  const std::vector<std::string> pieces = PiecesOfEverySize();
+  std::string all;
+  for (const std::string& piece : pieces) all += piece;
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  std::string drained;
+  std::thread reader([&] {
+    char piece[1 << 16];
+    ssize_t got;
+    while ((got = read(ends[0], piece, sizeof piece)) > 0) drained.append(piece, static_cast<size_t>(got));
+    close(ends[0]);
+  });
+  MessageFileWriter file;
+  ASSERT_TRUE(file.Adopt(ends[1]));
+  for (const std::string& piece : pieces) file.Write(piece.data(), piece.size());
+  EXPECT_TRUE(file.Finish());
+  reader.join();
+  EXPECT_TRUE(drained == all) << "the pipe passed on " << drained.size() << " of " << all.size() << " bytes";
 }
 
 TEST(MessageFileWriterTest, AFullDiskIsAFailure) {
