@@ -339,20 +339,25 @@ class ImapHugeListWithCountsTest : public testing::Test {
     }
     return list;
   }
+  // Enters the mailbox of a server that lists `folders` folders, with their counts, and
+  // then takes the logout; gives what entering gave.
+  int EnterAfterTheWholeList(int folders) {
+    peer.Send(Answers(0, folders) + "CVL3 OK List completed.\r\n")
+        .ExpectPrefix("CVL4 LOGOUT")
+        .Send("CVL4 OK\r\n")
+        .Close();
+    peer.Start();
+    AddMailbox({.name = "Imap", .type = kMailboxImap4, .port = peer.port()});
+    if (!harness.host.panel().Open()) return -1;
+    return harness.host.panel().SetDirectory("Imap");
+  }
   ScriptedPeer peer;
   PluginHarness harness;
 };
 
 TEST_F(ImapHugeListWithCountsTest, EveryFolderCountedFromTheOneAnswer) {
-  peer.Send(Answers(0, kFolders) + "CVL3 OK List completed.\r\n")
-      .ExpectPrefix("CVL4 LOGOUT")
-      .Send("CVL4 OK\r\n")
-      .Close();
-  peer.Start();
-  AddMailbox({.name = "Imap", .type = kMailboxImap4, .port = peer.port()});
   host::PluginPanel& panel = harness.host.panel();
-  ASSERT_TRUE(panel.Open());
-  ASSERT_EQ(panel.SetDirectory("Imap"), TRUE);
+  ASSERT_EQ(EnterAfterTheWholeList(kFolders), TRUE);
   EXPECT_TRUE(harness.ui.Errors().empty());
   ASSERT_EQ(panel.item_count(), kFolders + 1);
   for (int f : {0, 1, 50000, 99999}) {
@@ -366,21 +371,13 @@ TEST_F(ImapHugeListWithCountsTest, EveryFolderCountedFromTheOneAnswer) {
 
 TEST_F(ImapHugeListWithCountsTest, MoreFoldersThanAListingHoldsAreToldOnce) {
   const int folders = kMostListedItems + 1;
-  peer.set_expect_limit_ms(600000);
-  peer.Send(Answers(0, folders) + "CVL3 OK List completed.\r\n")
-      .ExpectPrefix("CVL4 LOGOUT")
-      .Send("CVL4 OK\r\n")
-      .Close();
-  peer.Start();
-  AddMailbox({.name = "Imap", .type = kMailboxImap4, .port = peer.port()});
   host::PluginPanel& panel = harness.host.panel();
-  ASSERT_TRUE(panel.Open());
-  panel.SetDirectory("Imap");
+  EnterAfterTheWholeList(folders);
   EXPECT_LE(panel.item_count(), 1) << "no folder of a list cut short";
   EXPECT_THAT(harness.ui.Errors(),
               testing::ElementsAre(testing::HasSubstr("lists " + std::to_string(folders) + " folders")));
   panel.Close();
-  EXPECT_THAT(peer.Finish(600000), testing::IsEmpty());
+  EXPECT_THAT(peer.Finish(300000), testing::IsEmpty());
 }
 
 TEST_F(ImapHugeListWithCountsTest, CutOffByTheBreakKey) {
