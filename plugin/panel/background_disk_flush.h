@@ -30,7 +30,8 @@ class BackgroundDiskFlush {
   // beside it, small enough that the one left for the end is short.
   static constexpr off_t kStretch = 32 << 20;
 
-  // The file now holds `written` bytes; a flush starts once a stretch has gathered.
+  // `written` bytes were written since the file was opened; a flush starts once a
+  // stretch has gathered.
   void Grown(off_t written);
   // Ends the thread after the flush under way. False when a flush failed: what was
   // written may not be on disk, whatever a later flush says.

@@ -86,7 +86,7 @@ void MessageFileWriter::FlushInBackground() {
       // No thread to be had: the flush at the end does all of it.
     }
   }
-  if (background_) background_->Grown(position_);
+  if (background_) background_->Grown(position_ - opened_size_);
 }
 
 bool MessageFileWriter::Flush() {
