@@ -30,6 +30,20 @@ inline void RegisterRounds(std::initializer_list<Contender> contenders, int roun
   }
 }
 
+// The seconds of each "seconds count" pair a tool printed, up to the first pair whose
+// count is not `expected`: a run that counted wrong ends the figures.
+inline std::vector<double> SecondsOfCountedRuns(const std::string& output, int expected) {
+  std::vector<double> seconds;
+  const char* at = output.c_str();
+  double value;
+  int count, used;
+  while (sscanf(at, "%lf %d%n", &value, &count, &used) == 2 && count == expected) {
+    seconds.push_back(value);
+    at += used;
+  }
+  return seconds;
+}
+
 // 0 when there is nothing to take the median of.
 inline double Median(std::vector<double> values) {
   if (values.empty()) return 0;

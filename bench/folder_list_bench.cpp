@@ -174,16 +174,8 @@ std::vector<double> Imaplib(int port, bool counted, int rounds) {
       "    m.untagged_responses.clear()\n"
       "    print(e, len(dat))\n"
       "m.logout()\n";
-  std::vector<double> seconds;
   const std::string output = corvane_bench::CommandOutput("/usr/bin/python3 -c \"" + script + "\"");
-  const char* at = output.c_str();
-  double value;
-  int count, used;
-  while (sscanf(at, "%lf %d%n", &value, &count, &used) == 2) {
-    if (count != g_folders) break;
-    seconds.push_back(value);
-    at += used;
-  }
+  std::vector<double> seconds = corvane_bench::SecondsOfCountedRuns(output, g_folders);
   if (seconds.empty()) fprintf(stderr, "imaplib: %s\n", output.c_str());
   return seconds;
 }

@@ -105,18 +105,8 @@ void BM_CorvaneImapListing(benchmark::State& state) { RunCorvane(state, {"Bench 
 // then prints "seconds count" of as many timed listings as the iterations ask.
 void RunPython(benchmark::State& state, const std::string& tool, const std::string& script) {
   const std::string command = "/usr/bin/python3 -c \"" + script + "\" " + std::to_string(state.max_iterations);
-  std::vector<double> runs;
-  {
-    const std::string output = corvane_bench::CommandOutput(command);
-    const char* at = output.c_str();
-    double seconds;
-    int count, used;
-    while (sscanf(at, "%lf %d%n", &seconds, &count, &used) == 2) {
-      if (count != g_messages) break;
-      runs.push_back(seconds);
-      at += used;
-    }
-  }
+  const std::vector<double> runs =
+      corvane_bench::SecondsOfCountedRuns(corvane_bench::CommandOutput(command), g_messages);
   size_t next = 0;
   for (auto _ : state) {
     if (next >= runs.size()) {

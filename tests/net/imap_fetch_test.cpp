@@ -40,6 +40,15 @@ std::string HeaderAnswer() {
          ")\r\nCVL1 OK Fetch completed.\r\n";
 }
 
+// The greeting, the header fetched and answered, and the text asked for: the script
+// of a whole message's download up to the text's answer.
+ScriptedPeer& UpToTheText(ScriptedPeer& peer) {
+  return peer.Send("* OK\r\n")
+      .Expect("CVL1 FETCH 1 RFC822.HEADER\r\n")
+      .Send(HeaderAnswer())
+      .Expect("CVL2 FETCH 1 " + kTextItems + "\r\n");
+}
+
 class ImapFetchTest : public testing::Test {
  protected:
   ImapFetchTest() {
@@ -71,12 +80,7 @@ TEST_F(ImapFetchTest, FetchMessageWholeOrCutOff) {
   };
   for (const Case& c : cases) {
     ScriptedPeer peer;
-    peer.Send("* OK\r\n")
-        .Expect("CVL1 FETCH 1 RFC822.HEADER\r\n")
-        .Send(HeaderAnswer())
-        .Expect("CVL2 FETCH 1 " + kTextItems + "\r\n")
-        .Send(c.answer)
-        .Close();
+    UpToTheText(peer).Send(c.answer).Close();
     peer.Start();
     IMAP session(false, "", 0);
     ASSERT_EQ(session.Connect("127.0.0.1", peer.port()), 0);
@@ -99,10 +103,7 @@ TEST_F(ImapFetchTest, FetchMessageWholeOrCutOff) {
 TEST_F(ImapFetchTest, MessageTextWithTheTagAtALineStartArrivesWhole) {
   const std::string text = "Hello\r\nCVL2 OK Fetch completed.\r\nBye\r\n";
   ScriptedPeer peer;
-  peer.Send("* OK\r\n")
-      .Expect("CVL1 FETCH 1 RFC822.HEADER\r\n")
-      .Send(HeaderAnswer())
-      .Expect("CVL2 FETCH 1 " + kTextItems + "\r\n")
+  UpToTheText(peer)
       .Send({"* 1 FETCH (" + kTextAnswer + " {" + std::to_string(text.size()) + "}\r\n" + text.substr(0, 20),
              text.substr(20) + " FLAGS (\\Seen))\r\nCVL2 OK Fetch completed.\r\n"},
             100)
@@ -201,11 +202,7 @@ TEST_F(ImapFetchTest, ALargeTextStreamsInBoundedPiecesAndTheSessionStaysInStep) 
   };
   for (const Case& c : cases) {
     ScriptedPeer peer;
-    peer.Send("* OK\r\n")
-        .Expect("CVL1 FETCH 1 RFC822.HEADER\r\n")
-        .Send(HeaderAnswer())
-        .Expect("CVL2 FETCH 1 " + kTextItems + "\r\n")
-        .Send(c.pieces, 2);
+    UpToTheText(peer).Send(c.pieces, 2);
     if (c.closes) {
       peer.Close();
     } else {

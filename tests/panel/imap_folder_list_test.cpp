@@ -49,9 +49,7 @@ class ImapFolderListTest : public testing::Test {
   }
   void Enter() {
     peer.ExpectPrefix("CVL7 LOGOUT").Send("* BYE\r\nCVL7 OK\r\n").Close();
-    peer.Start();
-    AddMailbox({.name = "Imap", .type = kMailboxImap4, .port = peer.port()});
-    ASSERT_TRUE(harness.host.panel().Open());
+    ASSERT_TRUE(OpenImapPanel(harness, peer));
     harness.host.panel().SetDirectory("Imap");
   }
   ScriptedPeer peer;
@@ -64,10 +62,8 @@ TEST_F(ImapFolderListTest, FoldersOfEveryPatternWithFlagsAndCounts) {
       .Send("* STATUS \"Lists/corvane\" (MESSAGES 0 RECENT 0 UNSEEN 0)\r\nCVL7 OK\r\n");
   // The logout comes one tag later.
   peer.ExpectPrefix("CVL8 LOGOUT").Send("CVL8 OK\r\n").Close();
-  peer.Start();
-  AddMailbox({.name = "Imap", .type = kMailboxImap4, .port = peer.port()});
   host::PluginPanel& panel = harness.host.panel();
-  ASSERT_TRUE(panel.Open());
+  ASSERT_TRUE(OpenImapPanel(harness, peer));
   ASSERT_EQ(panel.SetDirectory("Imap"), TRUE);
   EXPECT_TRUE(harness.ui.Errors().empty());
   ASSERT_EQ(panel.item_count(), 4);
@@ -93,10 +89,8 @@ TEST_F(ImapFolderListTest, LongCountsWidenTheirColumns) {
       .Expect("CVL7 STATUS \"Lists/big\" (MESSAGES RECENT UNSEEN)\r\n")
       .Send("* STATUS \"Lists/big\" (MESSAGES 4294967295 RECENT 0 UNSEEN 1000)\r\nCVL7 OK\r\n");
   peer.ExpectPrefix("CVL8 LOGOUT").Send("CVL8 OK\r\n").Close();
-  peer.Start();
-  AddMailbox({.name = "Imap", .type = kMailboxImap4, .port = peer.port()});
   host::PluginPanel& panel = harness.host.panel();
-  ASSERT_TRUE(panel.Open());
+  ASSERT_TRUE(OpenImapPanel(harness, peer));
   ASSERT_EQ(panel.SetDirectory("Imap"), TRUE);
   EXPECT_EQ(Column(panel, "Lists/big", 1), "4294967295");
   EXPECT_EQ(Column(panel, "Lists/big", 3), "1000");
@@ -141,10 +135,8 @@ TEST_F(ImapFolderListTest, NamesAsLiteralsQuotedOrUnquotedAndTheFolderNamedDots)
       .ExpectPrefix("CVL13 LOGOUT")
       .Send("CVL13 OK\r\n")
       .Close();
-  peer.Start();
-  AddMailbox({.name = "Imap", .type = kMailboxImap4, .port = peer.port()});
   host::PluginPanel& panel = harness.host.panel();
-  ASSERT_TRUE(panel.Open());
+  ASSERT_TRUE(OpenImapPanel(harness, peer));
   ASSERT_EQ(panel.SetDirectory("Imap"), TRUE);
   EXPECT_TRUE(harness.ui.Errors().empty());
   EXPECT_EQ(Column(panel, "folder\"name", 1), "2");
@@ -197,10 +189,8 @@ TEST(ImapListStatusTest, CountsComeWithTheListAndAreMatchedByName) {
       .ExpectPrefix("CVL5 LOGOUT")
       .Send("CVL5 OK\r\n")
       .Close();
-  peer.Start();
-  AddMailbox({.name = "Imap", .type = kMailboxImap4, .port = peer.port()});
   host::PluginPanel& panel = harness.host.panel();
-  ASSERT_TRUE(panel.Open());
+  ASSERT_TRUE(OpenImapPanel(harness, peer));
   ASSERT_EQ(panel.SetDirectory("Imap"), TRUE);
   EXPECT_TRUE(harness.ui.Errors().empty());
   ASSERT_EQ(panel.item_count(), 6);
@@ -272,10 +262,8 @@ TEST(ImapHugeFolderListTest, ReadQuicklyAndCancelledByTheBreakKey) {
       .Expect("CVL4 STATUS \"Folder 0\" (MESSAGES RECENT UNSEEN)\r\n")
       .Send("* STATUS \"Folder 0\" (MESSAGES 7 RECENT 0 UNSEEN 0)\r\nCVL4 OK\r\n")
       .ExpectPrefix("CVL5 STATUS \"Folder 1\" ");  // and no answer
-  peer.Start();
-  AddMailbox({.name = "Imap", .type = kMailboxImap4, .port = peer.port()});
   host::PluginPanel& panel = harness.host.panel();
-  ASSERT_TRUE(panel.Open());
+  ASSERT_TRUE(OpenImapPanel(harness, peer));
   std::thread breaker([&] {
     // The STATUS commands go out in a window of 64; the one after the window goes out
     // once the first answer was read.
@@ -346,9 +334,7 @@ class ImapHugeListWithCountsTest : public testing::Test {
         .ExpectPrefix("CVL4 LOGOUT")
         .Send("CVL4 OK\r\n")
         .Close();
-    peer.Start();
-    AddMailbox({.name = "Imap", .type = kMailboxImap4, .port = peer.port()});
-    if (!harness.host.panel().Open()) return -1;
+    if (!OpenImapPanel(harness, peer)) return -1;
     return harness.host.panel().SetDirectory("Imap");
   }
   ScriptedPeer peer;
@@ -383,10 +369,8 @@ TEST_F(ImapHugeListWithCountsTest, MoreFoldersThanAListingHoldsAreToldOnce) {
 TEST_F(ImapHugeListWithCountsTest, CutOffByTheBreakKey) {
   std::atomic<bool> half_sent{false};
   peer.Send(Answers(0, kFolders / 2)).Do([&] { half_sent = true; }).Pause(60000);
-  peer.Start();
-  AddMailbox({.name = "Imap", .type = kMailboxImap4, .port = peer.port()});
   host::PluginPanel& panel = harness.host.panel();
-  ASSERT_TRUE(panel.Open());
+  ASSERT_TRUE(OpenImapPanel(harness, peer));
   std::thread breaker([&] {
     for (int waited = 0; !half_sent && waited < 20000; waited += 10) platform::SleepMs(10);
     platform::SleepMs(200);

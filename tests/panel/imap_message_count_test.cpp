@@ -53,10 +53,8 @@ TEST(ImapMessageCountTest, ACountNoListingCanHoldIsRefusedOnce) {
         .ExpectPrefix("CVL8 LOGOUT")
         .Send("CVL8 OK\r\n")
         .Close();
-    peer.Start();
-    AddMailbox({.name = "Imap", .type = kMailboxImap4, .port = peer.port()});
     host::PluginPanel& panel = harness.host.panel();
-    ASSERT_TRUE(panel.Open());
+    ASSERT_TRUE(OpenImapPanel(harness, peer));
     ASSERT_EQ(panel.SetDirectory("Imap"), TRUE);
     panel.SetDirectory("INBOX");
     EXPECT_EQ(harness.ui.Errors(), std::vector<std::string>{std::string("The server announces ") + c.figure +

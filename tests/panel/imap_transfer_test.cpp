@@ -79,9 +79,7 @@ class ImapTransferTest : public testing::Test {
   }
   host::PluginPanel& panel() { return harness.host.panel(); }
   void Enter() {
-    peer.Start();
-    AddMailbox({.name = "Imap", .type = kMailboxImap4, .port = peer.port()});
-    ASSERT_TRUE(panel().Open());
+    ASSERT_TRUE(OpenImapPanel(harness, peer));
     ASSERT_EQ(panel().SetDirectory("Imap"), TRUE);
     ASSERT_EQ(panel().SetDirectory("INBOX"), TRUE);
   }

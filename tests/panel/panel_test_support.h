@@ -6,6 +6,7 @@
 
 #include "plugin/config/mailbox_account.h"
 #include "plugin/shell/text.h"
+#include "tests/peer/scripted_peer.h"
 #include "tests/support/plugin_harness.h"
 
 namespace corvane {
@@ -35,6 +36,14 @@ inline void AddMailbox(const TestMailbox& box) {
   record.Type = box.type;
   record.Default = box.is_default;
   CreateMailbox(record);
+}
+
+// Starts the scripted server, stores the IMAP4 account "Imap" that reaches it and opens
+// the panel; false when the panel did not open.
+inline bool OpenImapPanel(corvane_test::PluginHarness& harness, corvane_test::ScriptedPeer& peer) {
+  peer.Start();
+  AddMailbox({.name = "Imap", .type = kMailboxImap4, .port = peer.port()});
+  return harness.host.panel().Open();
 }
 
 // The texts of a panel item's columns.
