@@ -8,9 +8,9 @@
 // whole. Corvane and curl both write the message into a file; imaplib keeps it in
 // memory. All three fetch the same bytes and mark the message seen: curl asks for
 // BODY[] of the message's unique identifier, imaplib for BODY[], Corvane for the
-// header and then the rest of BODY[] after it. Corvane flushes its file to disk before
-// it counts the message as copied, curl does not: "curl + fsync" is curl's download
-// timed until its file is flushed as well.
+// header and then the rest of BODY[] after it. Corvane's copy is done once its file is
+// written, and flushed to disk behind it; "corvane + flush" is timed until that flush
+// has ended, "curl + fsync" curl's download until its file is flushed as well.
 //
 // Run: build/bench/imap_fetch_bench [--message_mb=500] [--rounds=3]
 #include <cstdio>
@@ -82,9 +82,9 @@ int main(int argc, char** argv) {
   corvane_bench::EmptyFolder(folder);
   printf("IMAP4 download of %zu bytes, %d rounds:\n", message_bytes, rounds);
   for (int round = 0; round < rounds; ++round) {
-    corvane_bench::NoteDownload(figures, "corvane",
-                                corvane_bench::DownloadThroughPanel(harness, {"Big IMAP4", "INBOX"}, folder),
-                                message_bytes, base_kb);
+    const corvane_bench::ChildRun ours = corvane_bench::DownloadThroughPanel(harness, {"Big IMAP4", "INBOX"}, folder);
+    corvane_bench::NoteDownload(figures, "corvane", ours, message_bytes, base_kb);
+    corvane_bench::NoteDownload(figures, "corvane + flush", corvane_bench::OnDisk(ours), message_bytes, base_kb);
     corvane_bench::EmptyFolder(folder);
     corvane_bench::NoteDownload(figures, "curl", corvane_bench::RunCommand(curl), message_bytes);
     corvane_bench::EmptyFolder(folder);
@@ -95,6 +95,8 @@ int main(int argc, char** argv) {
     corvane_bench::NoteDownload(figures, "python3 imaplib", corvane_bench::RunCommand(imaplib), message_bytes);
   }
   corvane_bench::EmptyFolder(folder);
-  corvane_bench::PrintDownloadSummary(figures, {"corvane", "curl", "curl + fsync", "python3 imaplib"}, message_bytes);
+  corvane_bench::PrintDownloadSummary(figures, {"corvane", "corvane + flush", "curl", "curl + fsync", "python3 imaplib"},
+                                      message_bytes);
+  corvane_bench::PrintSpeedRatio(figures, "corvane + flush", "curl + fsync");
   return 0;
 }

@@ -13,6 +13,7 @@
 
 #include "bench/bench_rounds.h"
 #include "bench/child_run.h"
+#include "plugin/panel/flush_behind.h"
 #include "tests/support/plugin_harness.h"
 
 namespace corvane_bench {
@@ -36,8 +37,9 @@ inline void EmptyFolder(const std::string& folder) {
 }
 
 // In a child: opens the panel, enters `path` and copies its first message into
-// `folder`. Gives "seconds bytes" (timed from entering the last level, which connects
-// when the first level is the mailbox), or "" when something failed.
+// `folder`. Gives "seconds bytes seconds-on-disk" (timed from entering the last level,
+// which connects when the first level is the mailbox, until the copy is done, and until
+// its flush behind it has ended as well), or "" when something failed.
 inline ChildRun DownloadThroughPanel(corvane_test::PluginHarness& harness, const std::vector<std::string>& path,
                                      const std::string& folder) {
   EmptyFolder(folder);
@@ -55,13 +57,26 @@ inline ChildRun DownloadThroughPanel(corvane_test::PluginHarness& harness, const
     std::string destination = folder;
     if (panel.GetFiles(false, &destination, OPM_SILENT, true) != 1) return "";
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return std::to_string(seconds) + " " + std::to_string(BytesIn(folder));
+    corvane::MessageCopyFlushes().WaitForAll();
+    const double on_disk = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return std::to_string(seconds) + " " + std::to_string(BytesIn(folder)) + " " + std::to_string(on_disk);
   });
 }
 
+// The figure of a DownloadThroughPanel run counted until its copy was on disk, as
+// "seconds bytes".
+inline ChildRun OnDisk(const ChildRun& run) {
+  ChildRun flushed = run;
+  double seconds = 0, on_disk = 0;
+  unsigned long long bytes = 0;
+  if (sscanf(run.output.c_str(), "%lf %llu %lf", &seconds, &bytes, &on_disk) != 3) return {};
+  flushed.output = std::to_string(on_disk) + " " + std::to_string(bytes);
+  return flushed;
+}
+
 // A shell command that runs `command` (a curl download into `file`) and gives "seconds
-// bytes" timed until the file is flushed to disk, as Corvane's is before it counts a
-// message as copied; curl by itself leaves its file to the system's cache.
+// bytes" timed until the file is flushed to disk, as Corvane's copy is behind it; curl
+// by itself leaves its file to the system's cache.
 inline std::string FlushedAfter(const std::string& command, const std::string& file) {
   return "s=$(date +%s.%N); " + command + " >/dev/null && sync " + file +
          " && e=$(date +%s.%N) && awk -v s=$s -v e=$e -v n=$(stat -c %s " + file +
@@ -100,10 +115,18 @@ inline void PrintDownloadSummary(std::map<std::string, ToolFigures>& figures, co
     const double seconds = Median(figures[tool].seconds);
     printf("  %-18s %8.3f s  %8.1f MB/s  peak resident %8.1f MB", tool.c_str(), seconds,
            seconds > 0 ? message_bytes / seconds / 1e6 : 0.0, figures[tool].peak_kb / 1024.0);
-    if (tool != tools[0] && seconds > 0 && ours > 0) printf("  %s / %s speed = %.2f", tools[0].c_str(), tool.c_str(), seconds / ours);
+    if (tool.rfind(tools[0], 0) != 0 && seconds > 0 && ours > 0) printf("  %s / %s speed = %.2f", tools[0].c_str(), tool.c_str(), seconds / ours);
     printf("\n");
   }
   printf("(goals: at least as fast as curl; under 64 MB resident)\n");
+}
+
+// One more ratio of the medians: `ours` beside `theirs`, for equal work.
+inline void PrintSpeedRatio(std::map<std::string, ToolFigures>& figures, const std::string& ours,
+                            const std::string& theirs) {
+  const double mine = Median(figures[ours].seconds);
+  const double other = Median(figures[theirs].seconds);
+  if (mine > 0 && other > 0) printf("  %s / %s speed = %.2f\n", ours.c_str(), theirs.c_str(), other / mine);
 }
 
 }  // namespace corvane_bench

@@ -5,8 +5,9 @@
 // message is in hand, and its peak resident memory is taken from the process's
 // rusage: Corvane's above what its process had at the start, the tools' whole.
 // Corvane and curl both write the message into a file; poplib keeps it in memory.
-// Corvane flushes its file to disk before it counts the message as copied, curl does
-// not: "curl + fsync" is curl's download timed until its file is flushed as well.
+// Corvane's copy is done once its file is written, and flushed to disk behind it;
+// "corvane + flush" is timed until that flush has ended, "curl + fsync" curl's download
+// until its file is flushed as well.
 //
 //   pop3_download_bench [--message_mb=500] [--rounds=3]
 #include <cstdio>
@@ -64,9 +65,9 @@ int main(int argc, char** argv) {
   const long base_kb = corvane_bench::PeakOfNothing();
   printf("POP3 download of %zu bytes, %d rounds:\n", message_bytes, rounds);
   for (int round = 0; round < rounds; ++round) {
-    corvane_bench::NoteDownload(figures, "corvane",
-                                corvane_bench::DownloadThroughPanel(harness, {"Big POP3"}, folder), message_bytes,
-                                base_kb);
+    const corvane_bench::ChildRun ours = corvane_bench::DownloadThroughPanel(harness, {"Big POP3"}, folder);
+    corvane_bench::NoteDownload(figures, "corvane", ours, message_bytes, base_kb);
+    corvane_bench::NoteDownload(figures, "corvane + flush", corvane_bench::OnDisk(ours), message_bytes, base_kb);
     corvane_bench::EmptyFolder(folder);
     corvane_bench::NoteDownload(figures, "curl", corvane_bench::RunCommand(curl), message_bytes);
     corvane_bench::EmptyFolder(folder);
@@ -78,6 +79,8 @@ int main(int argc, char** argv) {
     corvane_bench::NoteDownload(figures, "python3 poplib", corvane_bench::RunCommand(poplib), message_bytes * 9 / 10);
   }
   corvane_bench::EmptyFolder(folder);
-  corvane_bench::PrintDownloadSummary(figures, {"corvane", "curl", "curl + fsync", "python3 poplib"}, message_bytes);
+  corvane_bench::PrintDownloadSummary(figures, {"corvane", "corvane + flush", "curl", "curl + fsync", "python3 poplib"},
+                                      message_bytes);
+  corvane_bench::PrintSpeedRatio(figures, "corvane + flush", "curl + fsync");
   return 0;
 }

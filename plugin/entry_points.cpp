@@ -18,6 +18,7 @@
 #include "plugin/panel/process_key.h"
 #include "plugin/panel/quick_view.h"
 #include "plugin/panel/store_messages.h"
+#include "plugin/panel/unflushed_copies.h"
 #include "plugin/shell/break_event.h"
 #include "plugin/shell/guard.h"
 #include "plugin/shell/host_ui.h"
@@ -71,7 +72,11 @@ HANDLE OpenPlugin(int OpenFrom, intptr_t) {
 
 void ClosePlugin(HANDLE hPlugin) {
   Corvane* panel = Corvane::FromHandle(hPlugin);
-  RunGuardedVoid("ClosePlugin", [&] { panel->EndSession(); });
+  RunGuardedVoid("ClosePlugin", [&] {
+    // The copies' flushes end while the user can still hear of a failure.
+    (void)WaitForCopiesOnDisk(false);
+    panel->EndSession();
+  });
   // After a fault the sessions go without their goodbye; the panel goes in any case.
   panel->SetPop3(nullptr);
   panel->SetImap(nullptr);

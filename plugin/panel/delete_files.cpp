@@ -4,6 +4,7 @@
 #include "plugin/panel/corvane.h"
 #include "plugin/panel/folder_names.h"
 #include "plugin/panel/panel_refresh.h"
+#include "plugin/panel/unflushed_copies.h"
 #include "plugin/shell/host_ui.h"
 #include "plugin/shell/message_file_name.h"
 #include "plugin/shell/message_format.h"
@@ -96,6 +97,8 @@ int DeleteFilesOf(Corvane* panel, PluginPanelItem* items, int count, int op_mode
   if (panel->Parts) return FALSE;
   panel->ClearCache();
   if (panel->Level == 0) return DeleteMailboxes(panel, items, count);
+  // Nothing leaves a server while a copy made of it may not be on disk.
+  if (!WaitForCopiesOnDisk(true)) return FALSE;
   if (panel->Level == 1 && panel->IsImapMailbox()) return DeleteFolders(panel, items, count, op_mode);
   return DeleteMessages(panel, items, count, op_mode);
 }

@@ -10,6 +10,7 @@
 #include "plugin/panel/readable_view.h"
 #include "plugin/panel/pop3_download.h"
 #include "plugin/panel/resume_line.h"
+#include "plugin/panel/unflushed_copies.h"
 #include "plugin/shell/host_ui.h"
 #include "plugin/shell/text.h"
 
@@ -125,6 +126,9 @@ int GetFilesOf(Corvane* panel, PluginPanelItem* items, int count, int move, char
   if (!pop3 && move && marked && panel->Imap->ConnectionWorks() && panel->Imap->Expunge() != 0) {
     ShowError(panel->Imap->LastError());
   }
+  // Flushes of earlier copies that failed meanwhile; this call's own are told by a
+  // later call, or when the panel closes.
+  (void)TellUnflushedCopies();
   return result;
 }
 

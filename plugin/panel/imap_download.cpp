@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/file_attributes.h"
+#include "plugin/panel/flush_behind.h"
 #include "plugin/panel/message_file_time.h"
 #include "plugin/panel/message_file_writer.h"
 #include "plugin/panel/message_identity.h"
@@ -102,6 +103,8 @@ int DownloadImapMessage(IMAP* imap, const PluginPanelItem& item, const ImapDownl
     ShowError(Msg(230));
     return kDownloadStop;
   }
+  // A copy does not wait for the disk; a move does, before the server lets go.
+  if (beside && !download.move) file.FlushBehindWhenFinished(&MessageCopyFlushes(), download.path);
   const IMAP::FetchSink to_file = [&file](const char* bytes, size_t count) {
     file.Write(bytes, count);
     return !file.failed();

@@ -77,7 +77,14 @@ bool MessageFileWriter::WriteAll(const char* bytes, size_t count) {
   return true;
 }
 
+void MessageFileWriter::FlushBehindWhenFinished(FlushBehind* flushes, const std::string& name) {
+  flush_behind_ = flushes;
+  flush_behind_name_ = name;
+}
+
 void MessageFileWriter::FlushInBackground() {
+  // A file flushed behind is flushed once, whole: no flush competes with its writing.
+  if (flush_behind_ != nullptr) return;
   if (!background_ && !background_tried_ && position_ - opened_size_ >= kBackgroundFlushFrom) {
     background_tried_ = true;
     try {
@@ -137,6 +144,10 @@ bool MessageFileWriter::Finish(bool sync) {
   // A write error that a flush on the thread met is reported to that flush only.
   if (background_ && !background_->Stop() && sync) ok = false;
   background_.reset();
+  if (ok && sync && flush_behind_ != nullptr && opened_size_ == 0 && flush_behind_->Take(fd_, flush_behind_name_)) {
+    fd_ = -1;
+    return true;
+  }
   // Special files (a pipe, a terminal) cannot be synchronised and hold nothing to lose.
   if (ok && sync && fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) ok = false;
   if (!ok && ftruncate(fd_, opened_size_) != 0) {

@@ -1,6 +1,7 @@
 // Writing a downloaded message into its file. A message may be deleted on the server
 // only once its file is safely on disk, so every write is checked and Finish tells
-// whether all of it was written, flushed to disk and closed without an error.
+// whether all of it was written, flushed to disk and closed without an error (or, for
+// a copy, written and left to the flush behind it).
 #pragma once
 
 #include <sys/types.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "plugin/panel/background_disk_flush.h"
+#include "plugin/panel/flush_behind.h"
 
 namespace corvane {
 
@@ -49,6 +51,12 @@ class MessageFileWriter {
   // staying where it was.
   void WriteAt(off_t offset, const char* bytes, size_t count);
 
+  // Leaves the flush of a created file to `flushes`: Finish then returns once the file
+  // is written, and the file is flushed and closed behind it; nothing is flushed while
+  // it is written. For a copy whose message stays on its server. `name` is the file's
+  // name for the user, should its flush fail.
+  void FlushBehindWhenFinished(FlushBehind* flushes, const std::string& name);
+
   // Writes what is buffered, flushes the file to disk when `sync`, and closes it.
   // True only when every step since opening succeeded. After a failure the file is
   // cut back to the size it had when it was opened (empty for a created one), so that
@@ -78,6 +86,8 @@ class MessageFileWriter {
   off_t position_ = 0;  // where the next write goes
   std::unique_ptr<BackgroundDiskFlush> background_;
   bool background_tried_ = false;
+  FlushBehind* flush_behind_ = nullptr;
+  std::string flush_behind_name_;
   std::vector<char> buffer_;
 };
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "plugin/panel/flush_behind.h"
 #include "plugin/panel/message_file_time.h"
 #include "plugin/panel/message_file_writer.h"
 #include "plugin/shell/host_ui.h"
@@ -41,6 +42,8 @@ int DownloadPop3Message(MailClient* pop3, const PluginPanelItem& item, const cha
     ShowError(Msg(230));
     return 0;
   }
+  // A copy does not wait for the disk; a move does, before the server lets go.
+  if (beside && !move) file.FlushBehindWhenFinished(&MessageCopyFlushes(), path);
   // The text goes to the file as it arrives; a message that does not arrive whole
   // leaves no file behind.
   size_t arrived = 0;

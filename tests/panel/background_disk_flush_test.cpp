@@ -9,21 +9,14 @@
 #include <gtest/gtest.h>
 
 #include "plugin/panel/background_disk_flush.h"
+#include "tests/panel/counted_flush.h"
 
 namespace corvane {
 namespace {
 
-std::atomic<int> flushes{0};
-std::atomic<int> flush_error{0};
-
-int CountedFlush(int) {
-  ++flushes;
-  if (flush_error != 0) {
-    errno = flush_error;
-    return -1;
-  }
-  return 0;
-}
+using corvane_test::CountedFlush;
+using corvane_test::flush_error;
+using corvane_test::flushes;
 
 // Waits, generously, until the thread has flushed `count` times.
 bool FlushedTimes(int count) {

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "plugin/panel/flush_behind.h"
 #include "plugin/shell/plugin_settings.h"
 #include "tests/panel/panel_test_support.h"
 #include "tests/peer/scripted_peer.h"
@@ -206,6 +209,54 @@ TEST_F(Pop3DownloadTest, ACountNoListingCanHoldIsRefusedOnce) {
                                                               " messages; a listing holds at most 1000000."});
     panel().Close();
     EXPECT_THAT(peer.Finish(), IsEmpty()) << "no LIST, and a QUIT at the end";
+  }
+}
+
+int disk_error = 0;
+
+int DiskFlush(int) {
+  errno = disk_error;
+  return disk_error == 0 ? 0 : -1;
+}
+
+// A copy is done once its file is written, and flushed to disk behind it. A delete
+// waits for that flush and, when it failed, deletes nothing: the user hears of it then,
+// the file emptied. Told once, the next delete goes ahead.
+TEST_F(Pop3DownloadTest, ADeleteWaitsForTheCopiesOwnFlushAndStopsAtAFailedOne) {
+  struct UsualDisk {
+    ~UsualDisk() { MessageCopyFlushes().UseFlush(fdatasync); }
+  } usual_disk_after;
+  MessageCopyFlushes().UseFlush(DiskFlush);
+  for (int error : {0, EIO}) {
+    SCOPED_TRACE(error);
+    Restart();
+    disk_error = error;
+    ScriptedPeer peer;
+    ScriptListing(peer, "6").Expect("RETR 1\r\n").Send("+OK\r\nbody\r\n.\r\n");
+    peer.Expect("DELE 1\r\n").Send("+OK\r\n").Expect("STAT\r\n").Send("+OK 0 0\r\n");
+    peer.Expect("QUIT\r\n").Send("+OK\r\n");
+    peer.Start();
+    Enter(peer);
+    TempDir folder;
+    const std::string path = folder.File(name_);
+    EXPECT_EQ(CopyTheMessage(folder.path() + "/", false), 1);
+    EXPECT_THAT(harness().ui.Errors(), IsEmpty());
+    std::vector<std::string> errors;
+    if (error != 0) {
+      EXPECT_EQ(panel().DeleteFiles(), FALSE);
+      errors.push_back(path + " could not be written to disk: Input/output error. The file is emptied. " +
+                       harness().Msg(434));
+      EXPECT_EQ(harness().ui.Errors(), errors);
+      EXPECT_EQ(ReadFile(path), "");
+    } else {
+      EXPECT_EQ(ReadFile(path), "body\r\n");
+    }
+    harness().ui.AnswerMessage(0);  // delete
+    EXPECT_TRUE(panel().SetCurrent(name_));
+    EXPECT_EQ(panel().DeleteFiles(), TRUE);
+    EXPECT_EQ(harness().ui.Errors(), errors);
+    panel().Close();
+    EXPECT_THAT(peer.Finish(), IsEmpty()) << "one DELE, after the question";
   }
 }
 
