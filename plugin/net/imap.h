@@ -14,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/byte_buffer.h"
@@ -80,6 +81,10 @@ class IMAP {
   // \Noselect folder). Only for a server that offers LIST-STATUS.
   int ListWithCounts(const char* reference, const char* pattern, const char* items,
                      std::vector<ListedMailbox>* folders, std::vector<MailboxCounts>* counts);
+  // How a mailbox named in console text is written on the wire: in modified UTF-7, or
+  // as the server itself wrote it when a LIST of this session gave that very name
+  // undecoded (not valid modified UTF-7), so that such a folder can still be entered.
+  std::string WireMailboxName(const char* mailbox) const;
   int Select(const char* mailbox);  // sets Exists
   // The counts of one folder; those the answer lacks stay -1.
   int Status(const char* mailbox, const char* items, MailboxCounts* counts);
@@ -190,6 +195,8 @@ class IMAP {
   int KeepAliveCapacity = 0;
   int KeepAliveUsed = 0;
   std::vector<ImapResponse> responses_;
+  // Names listed that are not valid modified UTF-7: shown, and sent back, as they came.
+  std::unordered_set<std::string> undecoded_names_;
   bool too_large_ = false;
   // Bytes received after the end of the last response: the start of the next one.
   std::string carry_;

@@ -18,7 +18,7 @@ int IMAP::Append(const char* mailbox, const char* date_time, const char* bytes, 
   if (!Connected) return kImapOk;
   char text[kImapCommandTextSize];
   CopyText(text, "APPEND ");
-  bool ok = AppendQuoted(text, sizeof text, EncodeMailboxName(mailbox).c_str()) && AppendText(text, " (\\Seen)") > 0;
+  bool ok = AppendQuoted(text, sizeof text, WireMailboxName(mailbox).c_str()) && AppendText(text, " (\\Seen)") > 0;
   if (ok && date_time[0] != '\0') ok = AppendChar(text, sizeof text, ' ') && AppendQuoted(text, sizeof text, date_time);
   if (ok) AppendFormat(text, sizeof text, " {%zu}", length);
   if (!ok || length > static_cast<size_t>(INT32_MAX)) return Refuse();

@@ -25,14 +25,14 @@ class CommandText {
           AppendQuoted(text_, sizeof text_, argument);
     return *this;
   }
-  // A mailbox name or LIST pattern given in console text, sent in modified UTF-7.
+  // A mailbox name given in console text, sent as the session writes it on the wire.
   // A line break is refused as in any argument, not encoded into the name.
-  CommandText& Mailbox(const char* name) {
+  CommandText& Mailbox(const IMAP& session, const char* name) {
     if (std::strpbrk(name, "\r\n") != nullptr) {
       ok_ = false;
       return *this;
     }
-    return Quoted(EncodeMailboxName(name).c_str());
+    return Quoted(session.WireMailboxName(name).c_str());
   }
   CommandText& Verbatim(const char* argument) {
     ok_ = ok_ && AppendChar(text_, sizeof text_, ' ') &&
@@ -127,9 +127,11 @@ int IMAP::RunList(const char* command, std::vector<ListedMailbox>* folders, std:
     ListedMailbox listed;
     MailboxCounts read;
     std::string name;
+    std::string decoded;
     const int values = ReadEachValue([&](const ImapResponse& response) {
       if (!taken) return;
       if (ReadListAnswer(response, &listed)) {
+        if (!DecodeMailboxName(listed.name, &decoded)) undecoded_names_.insert(listed.name);
         folders->push_back(std::move(listed));
         if (counts != nullptr) counts->emplace_back();
       } else if (counts != nullptr && ReadStatusAnswer(response, &read, &name) && !name.empty()) {
@@ -171,9 +173,14 @@ bool IMAP::FindExists() {
   return false;
 }
 
+std::string IMAP::WireMailboxName(const char* mailbox) const {
+  if (!undecoded_names_.empty() && undecoded_names_.count(mailbox) != 0) return mailbox;
+  return EncodeMailboxName(mailbox);
+}
+
 int IMAP::Select(const char* mailbox) {
   CommandText command("SELECT");
-  if (!command.Mailbox(mailbox).ok()) return Refuse();
+  if (!command.Mailbox(*this, mailbox).ok()) return Refuse();
   const int result = RunCommand(command.text(), "SELECT");
   if (result == kImapOk && Connected) {
     Exists = 0;
@@ -184,7 +191,7 @@ int IMAP::Select(const char* mailbox) {
 
 int IMAP::Status(const char* mailbox, const char* items, MailboxCounts* counts) {
   CommandText command("STATUS");
-  if (!command.Mailbox(mailbox).Verbatim(items).ok()) return Refuse();
+  if (!command.Mailbox(*this, mailbox).Verbatim(items).ok()) return Refuse();
   *counts = MailboxCounts{};
   const int result = RunCommand(command.text(), "STATUS");
   if (result != kImapOk || !Connected) return result;
@@ -263,31 +270,31 @@ int IMAP::UidStore(const char* uid) {
 
 int IMAP::Create(const char* mailbox) {
   CommandText command("CREATE");
-  if (!command.Mailbox(mailbox).ok()) return Refuse();
+  if (!command.Mailbox(*this, mailbox).ok()) return Refuse();
   return RunCommand(command.text(), "CREATE");
 }
 
 int IMAP::DeleteFolder(const char* mailbox) {
   CommandText command("DELETE");
-  if (!command.Mailbox(mailbox).ok()) return Refuse();
+  if (!command.Mailbox(*this, mailbox).ok()) return Refuse();
   return RunCommand(command.text(), "DELETE");
 }
 
 int IMAP::Rename(const char* old_name, const char* new_name) {
   CommandText command("RENAME");
-  if (!command.Mailbox(old_name).Mailbox(new_name).ok()) return Refuse();
+  if (!command.Mailbox(*this, old_name).Mailbox(*this, new_name).ok()) return Refuse();
   return RunCommand(command.text(), "RENAME");
 }
 
 int IMAP::UidCopy(const char* uid, const char* mailbox) {
   CommandText command("UID COPY");
-  if (!IsDecimalNumber(uid) || !command.Verbatim(uid).Mailbox(mailbox).ok()) return Refuse();
+  if (!IsDecimalNumber(uid) || !command.Verbatim(uid).Mailbox(*this, mailbox).ok()) return Refuse();
   return RunCommand(command.text(), "UID COPY");
 }
 
 int IMAP::Copy(int number, const char* mailbox) {
   CommandText command("COPY");
-  if (!command.Number(number).Mailbox(mailbox).ok()) return Refuse();
+  if (!command.Number(number).Mailbox(*this, mailbox).ok()) return Refuse();
   return RunCommand(command.text(), "COPY");
 }
 
@@ -321,7 +328,7 @@ int IMAP::StatusOfFolders(const std::vector<std::string>& names, const char* ite
   for (size_t answered = 0; answered < names.size(); ++answered) {
     for (; sent < names.size() && sent < answered + kWindow; ++sent) {
       CommandText command("STATUS");
-      if (!command.Mailbox(names[sent].c_str()).Verbatim(items).ok()) continue;  // never sent
+      if (!command.Mailbox(*this, names[sent].c_str()).Verbatim(items).ok()) continue;  // never sent
       if (SendCommand(command.text()) != kImapOk) return kImapConnectionFailed;
       tags[sent] = Tag;
     }

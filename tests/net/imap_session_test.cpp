@@ -12,6 +12,7 @@
 #include "platform/code_page.h"
 #include "platform/named_lock.h"
 #include "plugin/net/imap.h"
+#include "plugin/net/modified_utf7.h"
 #include "plugin/shell/plugin_settings.h"
 #include "tests/peer/scripted_peer.h"
 #include "tests/support/code_page_scope.h"
@@ -299,6 +300,42 @@ TEST_F(ImapSessionTest, EveryCommandNamingAFolderSendsItInModifiedUtf7) {
     EXPECT_EQ(session.Copy(1, "Привет"), 0);
     EXPECT_EQ(session.UidCopy("7", "Привет"), 0);
     EXPECT_EQ(session.DeleteFolder("R&D"), 0);
+  }
+  EXPECT_THAT(peer.Finish(), IsEmpty());
+}
+
+// A server that lists a name that is not modified UTF-7 (a "&" never closed, raw
+// UTF-8) gets it back as it wrote it, so the folder shown can be entered; any other
+// name is still encoded.
+TEST_F(ImapSessionTest, AFolderListedUndecodedIsNamedAsTheServerWroteIt) {
+  const corvane_test::ScopedCodePage utf8(platform::kUtf8CodePage);
+  ScriptedPeer peer;
+  peer.Send("* OK\r\n")
+      .Expect("CVL1 LIST \"\" \"*\"\r\n")
+      .Send("* LIST () \"/\" \"A&B\"\r\n* LIST () \"/\" \"\xD0\x9F\xD1\x80\"\r\nCVL1 OK\r\n");
+  const char* lines[] = {
+      "CVL2 SELECT \"A&B\"\r\n",
+      "CVL3 STATUS \"\xD0\x9F\xD1\x80\" (MESSAGES)\r\n",
+      "CVL4 UID COPY 7 \"A&B\"\r\n",
+      "CVL5 CREATE \"A&-C\"\r\n",
+  };
+  for (const char* line : lines) {
+    const std::string tag = std::string(line).substr(0, std::string(line).find(' '));
+    peer.Expect(line).Send(tag + " OK\r\n");
+  }
+  peer.Start();
+  {
+    IMAP session(false, "", 0);
+    ASSERT_EQ(Connect(session, peer), 0);
+    std::vector<ListedMailbox> folders;
+    EXPECT_EQ(session.List("\"\"", "\"*\"", &folders), 0);
+    ASSERT_EQ(folders.size(), 2u);
+    EXPECT_EQ(MailboxNameForDisplay(folders[0].name), "A&B");
+    EXPECT_EQ(session.Select(MailboxNameForDisplay(folders[0].name).c_str()), 0);
+    MailboxCounts counts;
+    EXPECT_EQ(session.Status(MailboxNameForDisplay(folders[1].name).c_str(), "(MESSAGES)", &counts), 0);
+    EXPECT_EQ(session.UidCopy("7", "A&B"), 0);
+    EXPECT_EQ(session.Create("A&C"), 0);
   }
   EXPECT_THAT(peer.Finish(), IsEmpty());
 }
