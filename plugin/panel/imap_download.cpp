@@ -103,8 +103,15 @@ int DownloadImapMessage(IMAP* imap, const PluginPanelItem& item, const ImapDownl
     ShowError(Msg(230));
     return kDownloadStop;
   }
-  // A copy does not wait for the disk; a move does, before the server lets go.
-  if (beside && !download.move) file.FlushBehindWhenFinished(&MessageCopyFlushes(), download.path);
+  // A copy does not wait for the disk; a move does, before the server lets go. A copy
+  // to be viewed is removed after viewing: it is not flushed at all.
+  if (beside && !download.move) {
+    if ((download.op_mode & OPM_VIEW) != 0) {
+      file.NeverFlush();
+    } else {
+      file.FlushBehindWhenFinished(&MessageCopyFlushes(), download.path);
+    }
+  }
   const IMAP::FetchSink to_file = [&file](const char* bytes, size_t count) {
     file.Write(bytes, count);
     return !file.failed();

@@ -84,7 +84,7 @@ void MessageFileWriter::FlushBehindWhenFinished(FlushBehind* flushes, const std:
 
 void MessageFileWriter::FlushInBackground() {
   // A file flushed behind is flushed once, whole: no flush competes with its writing.
-  if (flush_behind_ != nullptr) return;
+  if (flush_behind_ != nullptr || never_flush_) return;
   if (!background_ && !background_tried_ && position_ - opened_size_ >= kBackgroundFlushFrom) {
     background_tried_ = true;
     try {
@@ -140,6 +140,7 @@ void MessageFileWriter::Abandon() {
 
 bool MessageFileWriter::Finish(bool sync) {
   if (fd_ < 0) return false;
+  if (never_flush_) sync = false;
   bool ok = Flush();
   // A write error that a flush on the thread met is reported to that flush only.
   if (background_ && !background_->Stop() && sync) ok = false;

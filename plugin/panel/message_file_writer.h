@@ -57,6 +57,10 @@ class MessageFileWriter {
   // name for the user, should its flush fail.
   void FlushBehindWhenFinished(FlushBehind* flushes, const std::string& name);
 
+  // The file is never flushed to disk, Finish closing it as soon as it is written: a
+  // temporary copy, for viewing, that nothing depends on after a crash.
+  void NeverFlush() { never_flush_ = true; }
+
   // Writes what is buffered, flushes the file to disk when `sync`, and closes it.
   // True only when every step since opening succeeded. After a failure the file is
   // cut back to the size it had when it was opened (empty for a created one), so that
@@ -87,6 +91,7 @@ class MessageFileWriter {
   std::unique_ptr<BackgroundDiskFlush> background_;
   bool background_tried_ = false;
   FlushBehind* flush_behind_ = nullptr;
+  bool never_flush_ = false;
   std::string flush_behind_name_;
   std::vector<char> buffer_;
 };

@@ -42,8 +42,15 @@ int DownloadPop3Message(MailClient* pop3, const PluginPanelItem& item, const cha
     ShowError(Msg(230));
     return 0;
   }
-  // A copy does not wait for the disk; a move does, before the server lets go.
-  if (beside && !move) file.FlushBehindWhenFinished(&MessageCopyFlushes(), path);
+  // A copy does not wait for the disk; a move does, before the server lets go. A copy
+  // to be viewed is removed after viewing: it is not flushed at all.
+  if (beside && !move) {
+    if ((op_mode & OPM_VIEW) != 0) {
+      file.NeverFlush();
+    } else {
+      file.FlushBehindWhenFinished(&MessageCopyFlushes(), path);
+    }
+  }
   // The text goes to the file as it arrives; a message that does not arrive whole
   // leaves no file behind.
   size_t arrived = 0;

@@ -213,20 +213,29 @@ TEST_F(Pop3DownloadTest, ACountNoListingCanHoldIsRefusedOnce) {
 }
 
 int disk_error = 0;
+int disk_flushes = 0;
 
 int DiskFlush(int) {
+  ++disk_flushes;
   errno = disk_error;
   return disk_error == 0 ? 0 : -1;
 }
+
+// Replaces the disk's flush of copies for one test.
+struct FlushOfCopies {
+  FlushOfCopies() {
+    disk_error = 0;
+    disk_flushes = 0;
+    MessageCopyFlushes().UseFlush(DiskFlush);
+  }
+  ~FlushOfCopies() { MessageCopyFlushes().UseFlush(fdatasync); }
+};
 
 // A copy is done once its file is written, and flushed to disk behind it. A delete
 // waits for that flush and, when it failed, deletes nothing: the user hears of it then,
 // the file emptied. Told once, the next delete goes ahead.
 TEST_F(Pop3DownloadTest, ADeleteWaitsForTheCopiesOwnFlushAndStopsAtAFailedOne) {
-  struct UsualDisk {
-    ~UsualDisk() { MessageCopyFlushes().UseFlush(fdatasync); }
-  } usual_disk_after;
-  MessageCopyFlushes().UseFlush(DiskFlush);
+  FlushOfCopies flush_of_copies;
   for (int error : {0, EIO}) {
     SCOPED_TRACE(error);
     Restart();
@@ -257,6 +266,30 @@ TEST_F(Pop3DownloadTest, ADeleteWaitsForTheCopiesOwnFlushAndStopsAtAFailedOne) {
     EXPECT_EQ(harness().ui.Errors(), errors);
     panel().Close();
     EXPECT_THAT(peer.Finish(), IsEmpty()) << "one DELE, after the question";
+  }
+}
+
+// The copy the host makes to show a message is removed after viewing: no flush at
+// all, where a plain copy is flushed behind.
+TEST_F(Pop3DownloadTest, ACopyForViewingIsNeverFlushed) {
+  FlushOfCopies flush_of_copies;
+  for (const int op_mode : {OPM_SILENT | OPM_VIEW, OPM_SILENT}) {
+    SCOPED_TRACE(op_mode);
+    Restart();
+    disk_flushes = 0;
+    ScriptedPeer peer;
+    ScriptListing(peer, "6").Expect("RETR 1\r\n").Send("+OK\r\nbody\r\n.\r\n");
+    peer.Expect("QUIT\r\n").Send("+OK\r\n");
+    peer.Start();
+    Enter(peer);
+    TempDir folder;
+    std::string destination = folder.path();
+    EXPECT_TRUE(panel().SetCurrent(name_));
+    EXPECT_EQ(panel().GetFiles(false, &destination, op_mode, true), 1);
+    EXPECT_TRUE(FileExists(folder.File(name_)));
+    panel().Close();  // waits for the flushes behind
+    EXPECT_EQ(disk_flushes, (op_mode & OPM_VIEW) != 0 ? 0 : 1);
+    EXPECT_THAT(peer.Finish(), IsEmpty());
   }
 }
 
