@@ -40,6 +40,8 @@ std::string CurrentFolder() {
 }  // namespace
 
 App::App(Host& host, TuiFrontEnd& ui, AppOptions options) : host_(host), ui_(ui) {
+  // Messages fetched for viewing by a run that was killed.
+  platform::RemoveStaleTempFolders(kViewFolderPrefix);
   std::string here = CurrentFolder();
   std::string folders[2] = {options.left_folder.empty() ? here : options.left_folder,
                             options.right_folder.empty() ? here : options.right_folder};

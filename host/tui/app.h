@@ -3,6 +3,7 @@
 // (disks menu, plugins menu, configuration, copying to and from its panel).
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,11 +12,15 @@
 #include "host/tui/panel_sort.h"
 #include "host/tui/quick_view.h"
 #include "host/tui/panel_view.h"
+#include "platform/temp_file.h"
 
 namespace host {
 
 class Host;
 class TuiFrontEnd;
+
+// The temporary folders that hold a plugin's file while it is viewed.
+inline constexpr const char* kViewFolderPrefix = "corvane-view-";
 
 struct AppOptions {
   std::string left_folder, right_folder;
@@ -101,9 +106,9 @@ class App {
   std::string QuickViewKey();
   bool QuickViewBehind();
   void UpdateQuickView();
-  // Downloads the plugin's current item into a new temporary folder: the file, or ""
-  // (with the folder still to be removed when not empty).
-  std::string FetchPluginItem(std::string* folder, bool quiet);
+  // Downloads the plugin's current item into a new temporary folder, which goes with
+  // *folder: the file, or "".
+  std::string FetchPluginItem(std::unique_ptr<platform::TempFolder>* folder, bool quiet);
 
   // Quick search.
   std::vector<std::u32string> ActiveNames(int* current);

@@ -181,23 +181,20 @@ void App::PutToPlugin(bool move) {
   ReloadLocal(active_);
 }
 
-std::string App::FetchPluginItem(std::string* folder, bool quiet) {
+std::string App::FetchPluginItem(std::unique_ptr<platform::TempFolder>* folder, bool quiet) {
   PluginPanel& panel = host_.panel();
-  folder->clear();
-  const char* base = getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/corvane-view-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {
+  *folder = std::make_unique<platform::TempFolder>(kViewFolderPrefix);
+  if ((*folder)->path() == nullptr) {
     if (!quiet) ui_.ShowError("Cannot create a temporary folder: " + std::string(std::strerror(errno)));
     return "";
   }
-  *folder = pattern;
-  std::string destination = pattern;
+  std::string destination = (*folder)->path();
   int result = panel.GetFiles(false, &destination, OPM_SILENT | OPM_VIEW, true);
   AfterPluginCall();
   if (result != 1) return "";
   namespace fs = std::filesystem;
   std::error_code ec;
-  for (fs::recursive_directory_iterator it(pattern, ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::recursive_directory_iterator it((*folder)->path(), ec), end; !ec && it != end; it.increment(ec)) {
     if (it->is_regular_file(ec)) return it->path().string();
   }
   if (!quiet) ui_.ShowError("The plugin gave no file to view.");
@@ -210,11 +207,9 @@ void App::ViewPluginFile() {
   const PluginPanelItem& item = panel.item(panel.current());
   if (item.FindData.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return;
   std::string name = item.FindData.cFileName;
-  std::string folder;
+  std::unique_ptr<platform::TempFolder> folder;
   std::string file = FetchPluginItem(&folder, false);
   if (!file.empty()) ui_.Viewer(file, name);
-  std::error_code ec;
-  if (!folder.empty()) std::filesystem::remove_all(folder, ec);
 }
 
 void App::DisksMenu(int side) {

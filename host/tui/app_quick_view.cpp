@@ -55,12 +55,10 @@ void App::UpdateQuickView() {
       if (item.FindData.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
         view.lines = {U"", U"Folder " + view.title};
       } else {
-        std::string folder;
+        std::unique_ptr<platform::TempFolder> folder;
         std::string file = FetchPluginItem(&folder, true);
         view.lines = file.empty() ? std::vector<std::u32string>{U"", U"The plugin gave nothing to show."}
                                   : QuickViewLines(SplitPages(ReadStart(file)).front(), rows);
-        std::error_code ec;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
         // The plugin may have closed its panel or changed what is current meanwhile.
         view.key = QuickViewKey();
       }

@@ -141,5 +141,46 @@ TEST(RemoveStaleTempFilesTest, RemovesOnlyOurFilesThatNobodyHolds) {
   for (int fd : {to_parent[0], to_parent[1], to_child[0], to_child[1]}) close(fd);
 }
 
+// A folder held while its object lives, gone with what it holds afterwards; one left
+// by a program that was killed is removed at the next cleaning, with its contents but
+// nothing a link inside it points to.
+TEST(TempFolderTest, HeldWhileInUseAndRemovedWithItsContentsWhenLeftBehind) {
+  ScratchFolder folder;
+  ScopedEnvironment tmpdir("TMPDIR", folder.path());
+  std::string used_path;
+  {
+    TempFolder used("corvane-view-");
+    ASSERT_NE(used.path(), nullptr);
+    used_path = used.path();
+    EXPECT_EQ(std::filesystem::path(used_path).parent_path(), folder.path());
+    struct stat info;
+    ASSERT_EQ(stat(used.path(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << "only its owner may look inside";
+    LeaveStaleFile(folder, std::filesystem::path(used_path).filename().string() + "/message.eml");
+    EXPECT_EQ(RemoveStaleTempFolders("corvane-view-"), 0) << "in use";
+  }
+  EXPECT_FALSE(Exists(used_path));
+
+  const std::string outside = LeaveStaleFile(folder, "precious");
+  const std::string stale = folder / "corvane-view-Ab3dE9";
+  ASSERT_EQ(mkdir(stale.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((stale + "/inner").c_str(), 0700), 0);
+  LeaveStaleFile(folder, "corvane-view-Ab3dE9/inner/message.eml");
+  ASSERT_EQ(symlink(outside.c_str(), (stale + "/link").c_str()), 0);
+  const std::string stale_file = LeaveStaleFile(folder, "corvane-view-Zz9yX8");
+  const std::string other = folder / "corvane-viewer";
+  ASSERT_EQ(mkdir(other.c_str(), 0700), 0);
+  TempFolder in_use("corvane-view-");
+  ASSERT_NE(in_use.path(), nullptr);
+
+  EXPECT_EQ(RemoveStaleTempFolders("corvane-view-"), 1);
+  EXPECT_FALSE(Exists(stale));
+  for (const std::string& kept : {outside, stale_file, other, std::string(in_use.path())}) {
+    EXPECT_TRUE(Exists(kept)) << kept;
+  }
+  EXPECT_EQ(TempFolder("../view").path(), nullptr);
+}
+
 }  // namespace
 }  // namespace platform
