@@ -211,6 +211,15 @@ TEST_F(ImapSessionTest, WhatCommandsTeachTheSession) {
   }
 }
 
+// Each command line in turn, each answered OK under its own tag.
+template <size_t count>
+void ExpectEachAnsweredOk(ScriptedPeer& peer, const char* const (&lines)[count]) {
+  for (const char* line : lines) {
+    const std::string tag = std::string(line).substr(0, std::string(line).find(' '));
+    peer.Expect(line).Send(tag + " OK\r\n");
+  }
+}
+
 TEST_F(ImapSessionTest, ArgumentsGoOutQuotedOrAreRefusedBeforeSending) {
   ScriptedPeer peer;
   peer.Send("* OK\r\n");
@@ -228,10 +237,7 @@ TEST_F(ImapSessionTest, ArgumentsGoOutQuotedOrAreRefusedBeforeSending) {
       "CVL11 CLOSE\r\n",
       "CVL12 LOGOUT\r\n",
   };
-  for (const char* line : lines) {
-    const std::string tag = std::string(line).substr(0, std::string(line).find(' '));
-    peer.Expect(line).Send(tag + " OK\r\n");
-  }
+  ExpectEachAnsweredOk(peer, lines);
   peer.Start();
   {
     IMAP session(false, "", 0);
@@ -282,10 +288,7 @@ TEST_F(ImapSessionTest, EveryCommandNamingAFolderSendsItInModifiedUtf7) {
       "CVL7 UID COPY 7 \"&BB8EQAQ4BDIENQRC-\"\r\n",
       "CVL8 DELETE \"R&-D\"\r\n",
   };
-  for (const char* line : lines) {
-    const std::string tag = std::string(line).substr(0, std::string(line).find(' '));
-    peer.Expect(line).Send(tag + " OK\r\n");
-  }
+  ExpectEachAnsweredOk(peer, lines);
   peer.Start();
   {
     IMAP session(false, "", 0);
@@ -319,10 +322,7 @@ TEST_F(ImapSessionTest, AFolderListedUndecodedIsNamedAsTheServerWroteIt) {
       "CVL4 UID COPY 7 \"A&B\"\r\n",
       "CVL5 CREATE \"A&-C\"\r\n",
   };
-  for (const char* line : lines) {
-    const std::string tag = std::string(line).substr(0, std::string(line).find(' '));
-    peer.Expect(line).Send(tag + " OK\r\n");
-  }
+  ExpectEachAnsweredOk(peer, lines);
   peer.Start();
   {
     IMAP session(false, "", 0);
