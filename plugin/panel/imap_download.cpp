@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/file_attributes.h"
-#include "plugin/panel/flush_behind.h"
+#include "plugin/panel/download_flush.h"
 #include "plugin/panel/message_file_time.h"
 #include "plugin/panel/message_file_writer.h"
 #include "plugin/panel/message_identity.h"
@@ -103,15 +103,7 @@ int DownloadImapMessage(IMAP* imap, const PluginPanelItem& item, const ImapDownl
     ShowError(Msg(230));
     return kDownloadStop;
   }
-  // A copy does not wait for the disk; a move does, before the server lets go. A copy
-  // to be viewed is removed after viewing: it is not flushed at all.
-  if (beside && !download.move) {
-    if ((download.op_mode & OPM_VIEW) != 0) {
-      file.NeverFlush();
-    } else {
-      file.FlushBehindWhenFinished(&MessageCopyFlushes(), download.path);
-    }
-  }
+  if (beside) ChooseDownloadFlush(&file, download.path, download.move, (download.op_mode & OPM_VIEW) != 0);
   const IMAP::FetchSink to_file = [&file](const char* bytes, size_t count) {
     file.Write(bytes, count);
     return !file.failed();

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "plugin/panel/flush_behind.h"
+#include "plugin/panel/download_flush.h"
 #include "plugin/panel/message_file_time.h"
 #include "plugin/panel/message_file_writer.h"
 #include "plugin/shell/host_ui.h"
@@ -42,15 +42,7 @@ int DownloadPop3Message(MailClient* pop3, const PluginPanelItem& item, const cha
     ShowError(Msg(230));
     return 0;
   }
-  // A copy does not wait for the disk; a move does, before the server lets go. A copy
-  // to be viewed is removed after viewing: it is not flushed at all.
-  if (beside && !move) {
-    if ((op_mode & OPM_VIEW) != 0) {
-      file.NeverFlush();
-    } else {
-      file.FlushBehindWhenFinished(&MessageCopyFlushes(), path);
-    }
-  }
+  if (beside) ChooseDownloadFlush(&file, path, move, (op_mode & OPM_VIEW) != 0);
   // The text goes to the file as it arrives; a message that does not arrive whole
   // leaves no file behind.
   size_t arrived = 0;

@@ -269,12 +269,23 @@ TEST_F(Pop3DownloadTest, ADeleteWaitsForTheCopiesOwnFlushAndStopsAtAFailedOne) {
   }
 }
 
-// The copy the host makes to show a message is removed after viewing: no flush at
-// all, where a plain copy is flushed behind.
-TEST_F(Pop3DownloadTest, ACopyForViewingIsNeverFlushed) {
+// Which copies are flushed behind: one under a new name. The copy the host makes to
+// show a message is removed after viewing, so it is never flushed; one over a file that
+// was there waits for the disk itself, so that a failed flush cannot cost the old file.
+TEST_F(Pop3DownloadTest, OnlyACopyUnderANewNameIsFlushedBehind) {
   FlushOfCopies flush_of_copies;
-  for (const int op_mode : {OPM_SILENT | OPM_VIEW, OPM_SILENT}) {
-    SCOPED_TRACE(op_mode);
+  struct Case {
+    const char* what;
+    int op_mode;
+    bool file_there;
+    int flushed_behind;
+  } cases[] = {
+      {"a new name", OPM_SILENT, false, 1},
+      {"for viewing", OPM_SILENT | OPM_VIEW, false, 0},
+      {"over a file", OPM_SILENT, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     Restart();
     disk_flushes = 0;
     ScriptedPeer peer;
@@ -283,12 +294,17 @@ TEST_F(Pop3DownloadTest, ACopyForViewingIsNeverFlushed) {
     peer.Start();
     Enter(peer);
     TempDir folder;
+    if (c.file_there) WriteFile(folder.File(name_), "saved before");
     std::string destination = folder.path();
     EXPECT_TRUE(panel().SetCurrent(name_));
-    EXPECT_EQ(panel().GetFiles(false, &destination, op_mode, true), 1);
-    EXPECT_TRUE(FileExists(folder.File(name_)));
+    EXPECT_EQ(panel().GetFiles(false, &destination, c.op_mode, true), 1);
+    // A copy for viewing is made readable; the others are the message as it came.
+    EXPECT_NE(ReadFile(folder.File(name_)).find("body"), std::string::npos);
+    if ((c.op_mode & OPM_VIEW) == 0) {
+      EXPECT_EQ(ReadFile(folder.File(name_)), "body\r\n");
+    }
     panel().Close();  // waits for the flushes behind
-    EXPECT_EQ(disk_flushes, (op_mode & OPM_VIEW) != 0 ? 0 : 1);
+    EXPECT_EQ(disk_flushes, c.flushed_behind);
     EXPECT_THAT(peer.Finish(), IsEmpty());
   }
 }
