@@ -7,6 +7,9 @@
 // what each draw cost when the host rebuilt the whole view and asked the plugin for
 // its description every time.
 //
+// Then the same keys in the other panel, a local folder of as many files, beside what
+// a draw cost when every row of its view was made again.
+//
 // Run: build/bench/panel_key_press_bench [--messages=10000]   (starts its own Dovecot)
 #include <fcntl.h>
 #include <unistd.h>
@@ -27,6 +30,7 @@
 #include "bench/bench_rounds.h"
 #include "host/core/host.h"
 #include "host/tui/app.h"
+#include "host/tui/local_view.h"
 #include "host/tui/plugin_view.h"
 #include "host/tui/screen.h"
 #include "host/tui/terminal.h"
@@ -113,6 +117,14 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // The local panel's folder: as many files as the mailbox has messages.
+  const std::string files = dir.File("files");
+  std::filesystem::create_directories(files);
+  for (int i = 0; i < messages; ++i) {
+    FILE* file = fopen((files + "/" + std::to_string(i) + ".MSG").c_str(), "w");
+    if (file != nullptr) fclose(file);
+  }
+
   FILE* out = fopen("/dev/null", "w");
   FILE* in = fopen("/dev/null", "r");
   host::Terminal terminal;
@@ -139,9 +151,11 @@ int main(int argc, char** argv) {
 
   // The stages move on at paints, on the user-interface thread; the writer thread
   // types the keys of each stage.
-  std::atomic<int> stage{0};  // 0 start, 1 entering the mailbox, 2 keys, 3 done
-  std::vector<Mark> marks;
+  // 0 start, 1 entering the mailbox, 2 keys, 3 over to the local panel, 4 its keys, 5 done
+  std::atomic<int> stage{0};
+  std::vector<Mark> marks, local_marks;
   std::vector<double> rebuild_ms;
+  std::atomic<bool> local_switched{false};
   double listing_seconds = 0, listing_start = 0;
   const size_t key_count = kDownKeys + kInsertKeys;
   screen.SetClock([&] {
@@ -163,9 +177,15 @@ int main(int argc, char** argv) {
       }
       stage = 2;
     }
+    const Mark mark{Seconds(CLOCK_PROCESS_CPUTIME_ID), Seconds(CLOCK_THREAD_CPUTIME_ID), Seconds(CLOCK_MONOTONIC)};
     if (stage.load() == 2) {
-      marks.push_back({Seconds(CLOCK_PROCESS_CPUTIME_ID), Seconds(CLOCK_THREAD_CPUTIME_ID), Seconds(CLOCK_MONOTONIC)});
+      marks.push_back(mark);
       if (marks.size() == key_count + 1) stage = 3;
+    } else if (stage.load() >= 3 && local_switched.load() && local_marks.size() < key_count + 1) {
+      // From the paint after Tab on: the local panel is the active one.
+      local_marks.push_back(mark);
+      if (stage.load() == 3) stage = 4;
+      if (local_marks.size() == key_count + 1) stage = 5;
     }
     return std::chrono::steady_clock::now();
   });
@@ -182,11 +202,16 @@ int main(int argc, char** argv) {
     wait_for(2);
     WriteAll(keys[1], Repeat("\x1b[B", kDownKeys) + Repeat("\x1b[2~", kInsertKeys));
     wait_for(3);
+    local_switched = true;
+    WriteAll(keys[1], "\t");
+    wait_for(4);
+    WriteAll(keys[1], Repeat("\x1b[B", kDownKeys) + Repeat("\x1b[2~", kInsertKeys));
+    wait_for(5);
     close(keys[1]);  // the terminal hangs up: the host ends
   });
   {
     host::AppOptions app_options;
-    app_options.left_folder = dir.path();
+    app_options.left_folder = files;
     app_options.right_folder = dir.path();
     host::App app(host, ui, app_options);
     app.Run();
@@ -199,7 +224,7 @@ int main(int argc, char** argv) {
             host.panel().item_count() > messages ? "done" : "not done");
     return 1;
   }
-  auto report = [&](const char* what, size_t first, size_t count) {
+  auto report = [&](const char* what, size_t first, size_t count, const std::vector<Mark>& marks) {
     std::vector<double> cpu = Deltas(marks, first, count, &Mark::process_cpu);
     std::vector<double> wall = Deltas(marks, first, count, &Mark::wall);
     printf("  %-28s CPU median %6.3f ms, 90%% %6.3f ms; wall median %6.3f ms\n", what, Percentile(cpu, 0.5),
@@ -208,10 +233,33 @@ int main(int argc, char** argv) {
   };
   printf("\nA plugin panel of %d messages (POP3 listing took %.1f s), %zu keys:\n", messages, listing_seconds,
          key_count);
-  const double down = report("Down", 0, kDownKeys);
-  report("Insert (select)", kDownKeys, kInsertKeys);
+  const double down = report("Down", 0, kDownKeys, marks);
+  report("Insert (select)", kDownKeys, kInsertKeys, marks);
   const double before = corvane_bench::Median(rebuild_ms);
   printf("  %-28s CPU median %6.3f ms (one draw's share only)\n", "whole view rebuilt per draw", before);
   if (down > 0) printf("Whole rebuild per draw / key press now: %.1f x\n", before / down);
+
+  if (local_marks.size() < key_count + 1) {
+    fprintf(stderr, "Only %zu of %zu keys were drawn in the local panel\n",
+            local_marks.size() ? local_marks.size() - 1 : 0, key_count);
+    return 1;
+  }
+  // The way every draw of the local panel went before: every row made again.
+  host::LocalPanel local;
+  if (!local.Load(files, &error)) return 1;
+  std::vector<double> local_fill_ms;
+  for (int i = 0; i < kRebuilds; ++i) {
+    host::PanelView view;
+    const double start = Seconds(CLOCK_PROCESS_CPUTIME_ID);
+    host::FillLocalRows(local, &view);
+    host::UpdateLocalView(local, &view);
+    local_fill_ms.push_back((Seconds(CLOCK_PROCESS_CPUTIME_ID) - start) * 1e3);
+  }
+  printf("\nA local panel of %d files, %zu keys:\n", messages, key_count);
+  const double local_down = report("Down", 0, kDownKeys, local_marks);
+  report("Insert (select)", kDownKeys, kInsertKeys, local_marks);
+  const double local_before = corvane_bench::Median(local_fill_ms);
+  printf("  %-28s CPU median %6.3f ms (one draw's share only)\n", "every row made per draw", local_before);
+  if (local_down > 0) printf("Every row made per draw / key press now: %.1f x\n", local_before / local_down);
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "host/tui/glyphs.h"
 #include "host/tui/key_table.h"
 #include "host/tui/key_bar.h"
+#include "host/tui/local_view.h"
 #include "host/tui/plugin_view.h"
 #include "host/tui/screen.h"
 #include "host/tui/terminal_input.h"
@@ -150,41 +151,14 @@ std::vector<std::u32string> App::EmptyPanelHint() const {
 }
 
 void App::FillLocalView(int side, PanelView* view) {
-  const LocalPanel& panel = sides_[side].local;
-  view->title = DecodeUtf8(panel.folder());
-  view->column_types = "N,S,D,T";
-  view->column_widths = "0,8,8,5";
-  view->column_titles.clear();
-  view->highlight_folders = true;
-  view->rows.clear();
-  uint64_t selected_bytes = 0;
-  int selected = 0;
-  for (const LocalEntry& e : panel.entries()) {
-    PanelRow row;
-    row.name = DecodeUtf8(e.name);
-    row.folder = e.folder;
-    row.selected = e.selected;
-    row.size = e.size;
-    row.mtime = e.name == ".." ? -1 : e.mtime;
-    if (e.selected) {
-      ++selected;
-      selected_bytes += e.folder ? 0 : e.size;
-    }
-    view->rows.push_back(std::move(row));
+  Side& shown = sides_[side];
+  // A key press in a folder of many thousand files redraws over the rows already made.
+  if (!shown.local_rows_made || shown.local_rows_layout != shown.local.layout_version()) {
+    FillLocalRows(shown.local, view);
+    shown.local_rows_made = true;
+    shown.local_rows_layout = shown.local.layout_version();
   }
-  view->current = panel.current();
-  view->top = panel.top;
-  view->status.clear();
-  if (const LocalEntry* e = panel.CurrentEntry()) {
-    std::string details = e->name == ".." ? "Up" : e->folder ? "<Folder>" : std::to_string(e->size);
-    if (e->name != "..") details += "  " + FormatDate(e->mtime) + " " + FormatTime(e->mtime);
-    view->status = DecodeUtf8(e->name) + U"  " + DecodeUtf8(details);
-  }
-  view->summary.clear();
-  if (selected > 0) {
-    view->summary = DecodeUtf8(std::to_string(selected_bytes) + " bytes in " + std::to_string(selected) +
-                               (selected == 1 ? " selected item" : " selected items"));
-  }
+  UpdateLocalView(shown.local, view);
 }
 
 void App::DrawKeyBar() {

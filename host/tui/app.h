@@ -45,6 +45,9 @@ class App {
     uint64_t order_listing = 0;
     PanelSort order_sort;
     uint64_t order_version = 0;  // counts the orders made
+    // The local view's rows, made of the entries as they were at this layout version.
+    bool local_rows_made = false;
+    uint64_t local_rows_layout = 0;
     int top = 0;
     PanelSort sort;
     bool sort_kept = false;  // the user chose the order (now or in an earlier run)

@@ -71,6 +71,7 @@ bool LocalPanel::Reload(std::string* error) {
 }
 
 void LocalPanel::Sort() {
+  ++layout_version_;
   auto item = [](const LocalEntry& e) { return SortItem{e.name, e.folder, e.mtime, e.size, e.read_index}; };
   std::sort(entries_.begin(), entries_.end(),
             [&](const LocalEntry& a, const LocalEntry& b) { return SortLess(item(a), item(b), sort_); });

@@ -33,6 +33,9 @@ class LocalPanel {
   // Orders the entries again; the cursor stays on its entry.
   void SetSort(const PanelSort& sort);
   const std::vector<LocalEntry>& entries() const { return entries_; }
+  // Counts the times the entries were read or ordered again (not the selection or the
+  // cursor): a view of them is made again only when it changes.
+  uint64_t layout_version() const { return layout_version_; }
   int count() const { return static_cast<int>(entries_.size()); }
   int current() const { return current_; }
   void SetCurrent(int index);
@@ -60,6 +63,7 @@ class LocalPanel {
   PanelSort sort_;
   std::vector<LocalEntry> entries_;
   int current_ = 0;
+  uint64_t layout_version_ = 0;
 };
 
 // Names compared as the panel sorts them by name: case-insensitively, numbers by
