@@ -95,8 +95,8 @@ int main(int argc, char** argv) {
     corvane_bench::NoteDownload(figures, "python3 imaplib", corvane_bench::RunCommand(imaplib), message_bytes);
   }
   corvane_bench::EmptyFolder(folder);
-  corvane_bench::PrintDownloadSummary(figures, {"corvane", "corvane + flush", "curl", "curl + fsync", "python3 imaplib"},
-                                      message_bytes);
+  corvane_bench::PrintDownloadSummary(
+      figures, {"corvane", "corvane + flush", "curl", "curl + fsync", "python3 imaplib"}, message_bytes);
   corvane_bench::PrintSpeedRatio(figures, "corvane + flush", "curl + fsync");
   return 0;
 }

@@ -115,7 +115,9 @@ inline void PrintDownloadSummary(std::map<std::string, ToolFigures>& figures, co
     const double seconds = Median(figures[tool].seconds);
     printf("  %-18s %8.3f s  %8.1f MB/s  peak resident %8.1f MB", tool.c_str(), seconds,
            seconds > 0 ? message_bytes / seconds / 1e6 : 0.0, figures[tool].peak_kb / 1024.0);
-    if (tool.rfind(tools[0], 0) != 0 && seconds > 0 && ours > 0) printf("  %s / %s speed = %.2f", tools[0].c_str(), tool.c_str(), seconds / ours);
+    if (tool.rfind(tools[0], 0) != 0 && seconds > 0 && ours > 0) {
+      printf("  %s / %s speed = %.2f", tools[0].c_str(), tool.c_str(), seconds / ours);
+    }
     printf("\n");
   }
   printf("(goals: at least as fast as curl; under 64 MB resident)\n");

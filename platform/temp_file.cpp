@@ -60,7 +60,8 @@ int OpenStale(int root, const char* name, bool folder) {
   struct stat entry {};
   if (fstatat(root, name, &entry, AT_SYMLINK_NOFOLLOW) != 0) return -1;
   if (!(folder ? S_ISDIR(entry.st_mode) : S_ISREG(entry.st_mode)) || entry.st_uid != geteuid()) return -1;
-  const int fd = openat(root, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (folder ? O_DIRECTORY : 0));
+  const int fd =
+      openat(root, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (folder ? O_DIRECTORY : 0));
   if (fd < 0) return -1;
   struct stat opened {};
   // The entry that was looked at, and nobody holds it.

@@ -1,9 +1,9 @@
 // Temporary files and folders in $TMPDIR (default /tmp).
 //
-// A temporary file (or folder) is held open with a shared file lock for as long as its object
-// lives. A program killed before it could remove its files leaves them behind without
-// a lock, and that is how a later start tells them from the files of a program still
-// running: RemoveStaleTempFiles takes only files that nobody holds.
+// A temporary file (or folder) is held open with a shared file lock for as long as its
+// object lives. A program killed before it could remove its files leaves them behind
+// without a lock, and that is how a later start tells them from the files of a program
+// still running: RemoveStaleTempFiles takes only files that nobody holds.
 #pragma once
 
 #include <string>

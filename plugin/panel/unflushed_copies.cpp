@@ -29,8 +29,9 @@ bool Tell(const std::vector<FlushBehind::Failure>& failures, bool deleting) {
   char text[1024];
   size_t length = 0;
   if (failures.size() == 1) {
-    length = FormatMsg(text, sizeof(text), kOneFailedMessage, "%s could not be written to disk: %s. The file is emptied.",
-                       first.name.c_str(), std::strerror(first.error));
+    length = FormatMsg(text, sizeof(text), kOneFailedMessage,
+                       "%s could not be written to disk: %s. The file is emptied.", first.name.c_str(),
+                       std::strerror(first.error));
   } else {
     length = FormatMsg(text, sizeof(text), kSomeFailedMessage,
                        "%s and %d more could not be written to disk: %s. All are emptied.",
