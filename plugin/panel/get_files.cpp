@@ -128,7 +128,7 @@ int GetFilesOf(Corvane* panel, PluginPanelItem* items, int count, int move, char
   }
   // Flushes of earlier copies that failed meanwhile; this call's own are told by a
   // later call, or when the panel closes.
-  (void)TellUnflushedCopies();
+  TellUnflushedCopies();
   return result;
 }
 

@@ -46,7 +46,7 @@ bool Tell(const std::vector<FlushBehind::Failure>& failures, bool deleting) {
 
 }  // namespace
 
-bool TellUnflushedCopies() { return Tell(MessageCopyFlushes().TakeFailures(), false); }
+void TellUnflushedCopies() { (void)Tell(MessageCopyFlushes().TakeFailures(), false); }
 
 bool WaitForCopiesOnDisk(bool before_deleting) {
   FlushBehind& flushes = MessageCopyFlushes();

@@ -5,8 +5,8 @@
 
 namespace corvane {
 
-// Tells the failures known so far; true when there were none.
-bool TellUnflushedCopies();
+// Tells the failures known so far.
+void TellUnflushedCopies();
 
 // Waits until every copy made so far is on disk (showing a window while it waits),
 // then tells the failures; true when there were none. `before_deleting`: the caller
